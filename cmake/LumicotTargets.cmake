@@ -1,0 +1,53 @@
+# Helpers that give every target of ours the same flags.
+
+# Warnings as errors apply to our own code only; dependencies come in as system includes.
+function(lumicot_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+                                           -Wno-unused-parameter)
+endfunction()
+
+# lumicot_library(name SOURCES ... [LIBS ...])
+function(lumicot_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  lumicot_warnings(${name})
+endfunction()
+
+# lumicot_test(name SOURCES ... [LIBS ...]): one GoogleTest binary, every test registered with CTest.
+function(lumicot_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    LUMICOT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    LUMICOT_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    LUMICOT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  lumicot_warnings(${name})
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# lumicot_bench(name SOURCES ... [LIBS ...])
+function(lumicot_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  lumicot_warnings(${name})
+endfunction()
+
+# Adds every immediate sub-folder that has a CMakeLists.txt, in name order, so that a new
+# module joins the build by creating its own CMakeLists.txt and nothing else.
+macro(lumicot_add_subdirectories)
+  file(GLOB _lumicot_children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _lumicot_children)
+  foreach(_child ${_lumicot_children})
+    if(IS_DIRECTORY ${_child} AND EXISTS ${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()
