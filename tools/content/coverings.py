@@ -94,14 +94,14 @@ def floor_marble(color, vein):
     p.base(color)
     for i in range(2):
         for j in range(2):
-            p.quad(i, j, i + 1, j + 1, shade(color, 0.97 + 0.05 * ((i + j) % 2)), outline=shade(color, 0.82))
+            p.quad(i, j, i + 1, j + 1, shade(color, 0.94 + 0.08 * ((i + j) % 2)), outline=shade(color, 0.72))
     rnd = random.Random(5)
     for _ in range(6):
         u, v = rnd.random() * 2, rnd.random() * 2
         for _ in range(5):
-            u2 = min(2, max(0, u + (rnd.random() - 0.5) * 0.5))
-            v2 = min(2, max(0, v + (rnd.random() - 0.5) * 0.5))
-            p.line(u, v, u2, v2, vein, 0.6)
+            u2 = min(2, max(0, u + 0.25 + (rnd.random() - 0.5) * 0.2))
+            v2 = min(2, max(0, v + (rnd.random() - 0.5) * 0.3))
+            p.line(u, v, u2, v2, vein, 0.9)
             u, v = u2, v2
     return p.image()
 
@@ -200,7 +200,7 @@ FLOORS = [
     (100120001, '黑白格地砖', (2, 2), lambda: floor_checker(hexc('#F3EEE4'), hexc('#5B6270')), 0, 8, True),
     (100120002, '天蓝地毯', (1, 1), lambda: floor_carpet(hexc('#8DB8D8')), 0, 7, True),
     (100120003, '拼花地板', (2, 2), lambda: floor_parquet(hexc('#C99563'), hexc('#A8744A')), 0, 6, False),
-    (100120004, '大理石地面', (2, 2), lambda: floor_marble(hexc('#ECE8E2'), hexc('#B9B2AA')), 0, 5, False),
+    (100120004, '大理石地面', (2, 2), lambda: floor_marble(hexc('#E6E1DA'), hexc('#B4ABA2')), 0, 5, False),
 ]
 
 WALLS = [

@@ -261,6 +261,24 @@ def icon_from(comp_ss, size):
     return icon
 
 
+def wall_corner(id, picture, rec, length=3):
+    """A wall covering's icon: a room corner, a few tiles of both walls."""
+    k = rec['size'][1]
+    left, right = picture(id, 0), picture(id, 90)
+    placed = []
+    for i in range(max(1, length // k)):
+        placed.append((left, room.screen_bound(0, i * k, 0, 0, k, coverings.WALL_HEIGHT)))
+        placed.append((right, room.screen_bound(i * k, 0, 0, k, 0, coverings.WALL_HEIGHT)))
+    x0 = min(b[0] for _, b in placed)
+    top = max(b[1] + p.height for p, b in placed)
+    y0 = min(b[1] for _, b in placed)
+    x1 = max(b[0] + p.width for p, b in placed)
+    canvas = Image.new('RGBA', (int(x1 - x0), int(top - y0)), (0, 0, 0, 0))
+    for p, b in placed:
+        canvas.alpha_composite(p, (int(round(b[0] - x0)), int(round(top - b[1] - p.height))))
+    return canvas
+
+
 # ---- main --------------------------------------------------------------------------------------
 def generate(out_dir, preview_dir=None):
     if os.path.isdir(out_dir):
@@ -364,8 +382,10 @@ def generate(out_dir, preview_dir=None):
         rec = records[id]
         if rec['category_id'] == 10:
             continue
-        rot0 = composites[id][0][0]
-        icon = icon_from(rot0, ICON_SIZE)
+        if rec['type_id'] == 3:
+            icon = icon_from(wall_corner(id, picture, rec), ICON_SIZE)
+        else:
+            icon = icon_from(composites[id][0][0], ICON_SIZE)
         if rec['packaged']:
             out.png('%d.png' % id, icon)
         else:
