@@ -1,4 +1,5 @@
 // Timers, per-frame updates and the run-on-main-thread queue.
+#include "engine/actions/IntervalActions.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -215,6 +216,22 @@ TEST_F(SchedulerTest, NodeTimersRunOnlyWhileTheNodeIsInTheRunningScene)
     node->removeFromParent();
     EXPECT_FALSE(node->isScheduled("updateZOrder"));
     node->release();
+}
+
+TEST_F(SchedulerTest, UnscheduleAllStopsTimersButNotTheActions)
+{
+    Scene* scene = Scene::create();
+    Node* node = Node::create();
+    scene->addChild(node);
+    Director::getInstance()->runWithScene(scene);
+    stepFrames(1);
+    node->runAction(MoveBy::create(0.1f, {10, 0}));
+    int runs = 0;
+    scheduler()->schedule([&](float) { ++runs; }, &app, 0, false, "t");
+    scheduler()->unscheduleAll();
+    stepFrames(10);
+    EXPECT_EQ(runs, 0);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 10);
 }
 
 TEST_F(SchedulerTest, PerformFunctionInMainThreadRunsAtTheStartOfTheNextFrame)
