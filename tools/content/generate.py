@@ -11,7 +11,6 @@ import argparse
 import io
 import json
 import os
-import shutil
 import sys
 import zipfile
 
@@ -280,12 +279,25 @@ def wall_corner(id, picture, rec, length=3):
 
 
 # ---- main --------------------------------------------------------------------------------------
+# Files the build places into content/ (the font copied in at build time) survive regeneration.
+KEPT_SUFFIXES = ('.ttf', '.ttc')
+
+
+def clear(out_dir):
+    for d, dirs, files in os.walk(out_dir, topdown=False):
+        for f in files:
+            if not f.lower().endswith(KEPT_SUFFIXES):
+                os.remove(os.path.join(d, f))
+        if d != out_dir and not os.listdir(d):
+            os.rmdir(d)
+
+
 def generate(out_dir, preview_dir=None):
     if os.path.isdir(out_dir):
         if os.listdir(out_dir) and not os.path.exists(os.path.join(out_dir, 'README.md')):
             raise SystemExit('%s holds files that are not generated content; not touching it' % out_dir)
-        shutil.rmtree(out_dir)
-    os.makedirs(out_dir)
+        clear(out_dir)
+    os.makedirs(out_dir, exist_ok=True)
     out = Output(out_dir)
     served = 'served'
 
