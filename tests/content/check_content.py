@@ -299,6 +299,40 @@ class Catalogue(unittest.TestCase):
             c = self.config(id)
             self.assertEqual(c['type_id'], t)
 
+    def test_coverings_build_layers_on_the_map(self):
+        """The rotation the tileset builder picks exists for every zone, and the layer
+        builder's zone and cell-size rules hold on the real map."""
+        m = RoomMap.parse()
+        W, H = int(m.get('width')), int(m.get('height'))
+        fl = RoomMap.zones_of(m)['MapZoneFloor']
+        zx, zy, zw, zh = fl[0], fl[1], fl[3], fl[4]
+        self.assertTrue(zx >= 1 and zy >= 1 and zx + zw <= W and zy + zh <= H)
+        for id, (e, src, packaged) in sorted(self.records.items()):
+            if e['category_id'] == 10:
+                continue
+            c = self.config(id)
+            if c['type_id'] not in (2, 3):
+                continue
+            xw, yl = c['size']['xw'], c['size']['yl']
+            quads = {q['rotation']: q for q in c['quads']}
+            if c['type_id'] == 2:
+                picks = {'floor': 0 if xw > 0 and yl > 0 else None}
+            else:
+                picks = {'left': 0 if xw <= 0 else (90 if yl <= 0 else None),
+                         'right': 0 if yl <= 0 else (90 if xw <= 0 else None)}
+            for zone, rot in picks.items():
+                self.assertIsNotNone(rot, '%d %s' % (id, zone))
+                self.assertIn(rot, quads, '%d has the %s quad' % (id, zone))
+                cell = (xw, yl) if rot in (0, 180) else (yl, xw)
+                self.assertFalse(cell[0] == 0 and cell[1] == 0)
+                if zone == 'floor':
+                    self.assertEqual(zw % cell[0], 0, '%d tiles the floor evenly' % id)
+                    self.assertEqual(zh % cell[1], 0, '%d tiles the floor evenly' % id)
+                elif zone == 'left':
+                    self.assertEqual(zh % max(cell[1], 1), 0)
+                else:
+                    self.assertEqual(zw % max(cell[0], 1), 0)
+
     # ---- rooms ------------------------------------------------------------------------------
     def test_suits_place_without_conflict(self):
         for id, (e, src, packaged) in sorted(self.records.items()):
