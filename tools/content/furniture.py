@@ -246,8 +246,8 @@ def _():
 def _():
     m = Model(1, 1, 0.8)
     m.seat = (0.5, 0.55, 0.45)
-    m.ball(0.5, 0.55, 0.3, 0.5, LAVENDER, squash=0.62)
-    m.ball(0.5, 0.32, 0.55, 0.36, shade(LAVENDER, 1.08), squash=0.7)
+    m.ball(0.5, 0.3, 0.5, 0.42, shade(LAVENDER, 0.95), squash=0.8)
+    m.ball(0.5, 0.58, 0.26, 0.6, LAVENDER, squash=0.5)
     return m
 
 

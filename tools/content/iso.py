@@ -135,7 +135,8 @@ class Piece:
 
 
 def _before(p, q):
-    """True when p must be painted before q (p lies behind or below q)."""
+    """True when p must be painted before q (p lies behind or below q), False when after,
+    None when nothing separates them."""
     a, b = p.bbox, q.bbox
     eps = 1e-6
     if a[3] <= b[0] + eps or a[4] <= b[1] + eps:
@@ -147,18 +148,26 @@ def _before(p, q):
         return True
     if b[5] <= a[2] + eps:
         return False
-    ca, cb = p.centre(), q.centre()
-    return (ca[0] + ca[1] + ca[2] * 0.5) < (cb[0] + cb[1] + cb[2] * 0.5)
+    return None  # the two solids intersect: no constraint, the depth of centres decides
 
 
-def paint_order(pieces):
-    """Painter's order: behind-or-below first; ties and cycles fall back to the depth of centres."""
+def paint_order(pieces, frame):
+    """Painter's order: behind-or-below first among solids that overlap on screen; ties and
+    cycles fall back to the depth of centres."""
     n = len(pieces)
     after = [set() for _ in range(n)]
     indeg = [0] * n
+    rects = []
+    for pc in pieces:
+        pts = pc.hull_points(frame)
+        rects.append((min(p[0] for p in pts), min(p[1] for p in pts), max(p[0] for p in pts), max(p[1] for p in pts)))
+
+    def overlap(i, j):
+        a, b = rects[i], rects[j]
+        return a[0] < b[2] - 0.01 and b[0] < a[2] - 0.01 and a[1] < b[3] - 0.01 and b[1] < a[3] - 0.01
     for i in range(n):
         for j in range(n):
-            if i != j and _before(pieces[i], pieces[j]) and not _before(pieces[j], pieces[i]):
+            if i != j and overlap(i, j) and _before(pieces[i], pieces[j]) is True and _before(pieces[j], pieces[i]) is not True:
                 if j not in after[i]:
                     after[i].add(j)
                     indeg[j] += 1

@@ -76,7 +76,7 @@ class Model:
             images[0].alpha_composite(sh)
         draws = [ImageDraw.Draw(im) for im in images]
         hulls = [[] for _ in range(self.layers)]
-        for pc in iso.paint_order(pieces):
+        for pc in iso.paint_order(pieces, frame):
             pc.paint(draws[pc.layer], frame)
             if pc.hit:
                 h = iso.convex_hull(pc.hull_points(frame))
