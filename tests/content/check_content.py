@@ -503,6 +503,25 @@ class RoomMap(unittest.TestCase):
         self.assertEqual(rw[5], rw[4])
         self.assertIsNone(fl[5])
 
+    def test_default_layers_cover_the_zones_like_the_coverings(self):
+        """The map's own floor and wall layers fill the cells a 1 x 1 covering would fill."""
+        m = self.parse()
+        W = int(m.get('width'))
+        fl = self.zones_of(m)['MapZoneFloor']
+        zx, zy, zw, zh = fl[0], fl[1], fl[3], fl[4]
+        want = {
+            'floor': {(c, r) for r in range(zy, zy + zh) for c in range(zx, zx + zw)},
+            'wallLeft': {(zx - 1, r) for r in range(zy, zy + zh)},
+            'wallRight': {(c, zy - 1) for c in range(zx, zx + zw)},
+        }
+        want['floorGrid'] = want['roomEntity'] = want['floor']
+        want['wallGridLeft'] = want['wallLeft']
+        want['wallGridRight'] = want['wallRight']
+        for layer in m.findall('layer'):
+            cells = [int(v) for v in layer.find('data').text.replace('\n', '').split(',')]
+            got = {(i % W, i // W) for i, g in enumerate(cells) if g}
+            self.assertEqual(got, want[layer.get('name')], layer.get('name'))
+
     def test_room_pictures(self):
         for name in ('floorOrigin.png', 'floorCurrent.png', 'floorWrong.png'):
             self.assertEqual(png_size(name), (80, 40))
