@@ -1,0 +1,48 @@
+// The room content the server seeds from and serves: the fresh lists zipped with addresses
+// under the server's base address, the starter room and the suits.
+#pragma once
+
+#include "game/protocol/messages/KessaHouseRecords.h"
+#include "server/ServerConfig.h"
+
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct ServedList {
+    std::string name;     // "category" or "material"
+    uint32_t version = 0;
+    std::string fileName; // of the zip inside the lists directory
+    std::string url;      // where clients fetch it
+};
+
+class ContentLibrary {
+public:
+    // Reads the content directory and writes the list zips into <data dir>/lists. Missing or
+    // broken content is logged and leaves the parts it affects empty.
+    explicit ContentLibrary(const ServerConfig& config);
+
+    const std::vector<ServedList>& lists() const { return _lists; }
+    const std::vector<KessaHouse::Protocol_FurnitureItem>& starterRoom() const { return _starterRoom; }
+    const std::vector<std::vector<KessaHouse::Protocol_FurnitureItem>>& suits() const { return _suits; }
+    std::string servedDir() const { return _contentDir + "/served"; }
+    std::string listsDir() const { return _listsDir; }
+
+private:
+    void buildLists(const std::string& baseUrl);
+    void readRooms();
+
+    std::string _contentDir;
+    std::string _listsDir;
+    std::vector<ServedList> _lists;
+    std::vector<KessaHouse::Protocol_FurnitureItem> _starterRoom;
+    std::vector<std::vector<KessaHouse::Protocol_FurnitureItem>> _suits;
+};
+
+// A room item list in the content form ([{"id", "rotation", "position": {"x", "y", "z"}}…],
+// z in hundredths of a tile) as furniture records; instance numbers count per item ID.
+std::vector<KessaHouse::Protocol_FurnitureItem> furnitureFromContent(const std::string& json,
+                                                                     const char* pointer);
+
+} // namespace server

@@ -1,0 +1,104 @@
+// Roles: create, load (own and another's), update; the web-page picture addresses.
+#include "server/GameCommands.h"
+#include "server/Profiles.h"
+
+using namespace KessaHouse;
+
+namespace server {
+
+namespace {
+
+constexpr size_t kMaxName = 64;
+constexpr size_t kMaxUrl = 512;
+constexpr size_t kMaxFinery = 64;
+
+void checkRole(const Protocol_RoleInfo& role)
+{
+    GameContext::requireLength(role.nickname, kMaxName, "nickname");
+    GameContext::requireLength(role.extra, kMaxUrl, "picture address");
+    GameContext::requireCount(role.finery, kMaxFinery, "worn items");
+}
+
+S2C_CreateRole createRole(GameContext& ctx, const C2S_CreateRole& request)
+{
+    ctx.requireUser();
+    if (request.role.uid != 0 && request.role.uid != ctx.session.uid)
+        throw Refusal{kResultForbidden, "role for user " + std::to_string(request.role.uid)};
+    checkRole(request.role);
+    if (ctx.storage().findRole(ctx.session.uid))
+        throw Refusal{kResultRefused, "user " + std::to_string(ctx.session.uid) + " already has a role"};
+    Protocol_RoleInfo role = request.role;
+    role.uid = ctx.session.uid;
+    role.uin = static_cast<uint32_t>(ctx.session.account);
+    if (role.extra.empty())
+        role.extra = avatarUrl(ctx.config(), ctx.session.account, 100);
+    ctx.storage().putRole(role);
+    if (ctx.storage().room(role.uid).empty())
+        ctx.storage().putRoom(role.uid, ctx.env.content.starterRoom());
+    S2C_CreateRole reply;
+    reply.role = role;
+    reply.wealth = wealthOf(ctx.me().points);
+    return reply;
+}
+
+S2C_LoadRole loadRole(GameContext& ctx, const C2S_LoadRole& request)
+{
+    auto role = ctx.storage().findRole(request.uid);
+    if (!role)
+        throw Refusal{kResultNotFound, "no role for user " + std::to_string(request.uid)};
+    S2C_LoadRole reply;
+    reply.role = *role;
+    // Points are private: another player's role comes without them, so the client keeps its own.
+    if (request.uid == ctx.session.uid)
+        reply.wealth = wealthOf(ctx.me().points);
+    return reply;
+}
+
+S2C_LoadOtherRole loadOtherRole(GameContext& ctx, const C2S_LoadOtherRole& request)
+{
+    auto role = ctx.storage().findRole(request.uid);
+    if (!role)
+        throw Refusal{kResultNotFound, "no role for user " + std::to_string(request.uid)};
+    S2C_LoadOtherRole reply;
+    reply.role = *role;
+    return reply;
+}
+
+S2C_UpdateRole updateRole(GameContext& ctx, const C2S_UpdateRole& request)
+{
+    ctx.requireSelf(request.role.uid, "role update");
+    checkRole(request.role);
+    auto stored = ctx.storage().findRole(ctx.session.uid);
+    if (!stored)
+        throw Refusal{kResultNotFound, "no role to update"};
+    Protocol_RoleInfo role = request.role;
+    role.uin = stored->uin; // the account number is the server's to say
+    ctx.storage().putRole(role);
+    return {};
+}
+
+S2C_UpdateH5 updateH5(GameContext& ctx, const C2S_UpdateH5& request)
+{
+    GameContext::requireLength(request.info.roleUrl, kMaxUrl, "avatar picture address");
+    GameContext::requireLength(request.info.roomUrl, kMaxUrl, "room picture address");
+    User me = ctx.me();
+    if (!request.info.roleUrl.empty())
+        me.roleUrl = request.info.roleUrl;
+    if (!request.info.roomUrl.empty())
+        me.roomUrl = request.info.roomUrl;
+    ctx.storage().putUser(me);
+    return {};
+}
+
+} // namespace
+
+void registerRoleCommands(GameService& service)
+{
+    addCommand(service, &createRole);
+    addCommand(service, &loadRole);
+    addCommand(service, &loadOtherRole);
+    addCommand(service, &updateRole);
+    addCommand(service, &updateH5);
+}
+
+} // namespace server

@@ -1,0 +1,53 @@
+// The server's settings: defaults, an optional "key = value" file and command-line flags.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace server {
+
+class ConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ServerConfig {
+    std::string bindAddress = "127.0.0.1";
+    int gamePort = 8701;
+    int httpPort = 8700;
+    std::string dataDir = "server-data";
+    std::string contentDir;                 // the content root; its served/ part is served
+    std::string baseUrl;                    // address of the HTTP side as clients reach it
+    std::array<std::string, 4> avatarHosts; // avatar service hosts 1 to 4
+    int hasTail = 0;
+    int updateCode = 0;
+    std::string updateText;
+    std::string updateUrl;
+    std::string updateStatus;
+    int noticeFlag = 0;
+    std::string noticeText;
+    int sessionHours = 24 * 7;
+    int64_t uploadMaxBytes = 2 * 1024 * 1024;
+    int startPoints = 200;
+    int taskReward = 10;
+    int signReward = 10;
+    int lotteryWinPercent = 50;
+    int dayOffsetHours = 8;   // check-ins and tasks reset at midnight of this time zone
+    std::string demoPassword; // empty: generated at first start and written to the data dir
+    int threads = 2;          // HTTP worker threads beside the one game thread
+
+    // Fills what the settings left empty from what they set.
+    void complete();
+    void set(const std::string& key, const std::string& value);
+};
+
+// Flags are --key=value or --key value; --config FILE reads a file first, in the order given.
+// Raises ConfigError on an unknown key, a malformed value or an unreadable file.
+ServerConfig parseServerConfig(const std::vector<std::string>& args);
+void readConfigFile(ServerConfig& config, const std::string& path);
+std::string configUsage();
+
+} // namespace server
