@@ -36,6 +36,8 @@ bool writeZip(const fs::path& path, const std::string& entry, const std::string&
     if (!zip)
         return false;
     zip_fileinfo info{}; // a fixed time stamp keeps the file the same from run to run
+    info.tmz_date.tm_mday = 1;
+    info.tmz_date.tm_year = 1980;
     bool ok = zipOpenNewFileInZip(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                   Z_DEFAULT_COMPRESSION) == ZIP_OK;
     ok = ok && zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK;

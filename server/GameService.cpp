@@ -80,6 +80,17 @@ std::optional<std::string> GameService::handle(GameSession& session, int32_t com
     return frame;
 }
 
+int64_t GameService::uidOfAccount(int64_t account)
+{
+    try {
+        const auto found = _env.storage.findAccount(account);
+        return found ? found->uid : -1;
+    } catch (const std::exception& e) {
+        logLine(std::string("game: account lookup failed: ") + e.what());
+        return -1;
+    }
+}
+
 std::optional<std::string> GameService::handleFrame(GameSession& session, const char* frame, uint32_t length)
 {
     if (length < kRequestHeaderSize)

@@ -32,6 +32,9 @@ public:
     // The reply to a whole request frame whose header has already been checked.
     std::optional<std::string> handleFrame(GameSession& session, const char* frame, uint32_t length);
 
+    // The game user ID of an account, −1 when it has none yet.
+    int64_t uidOfAccount(int64_t account);
+
     void add(int32_t command, Handler handler) { _handlers[command] = std::move(handler); }
 
 private:

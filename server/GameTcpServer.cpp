@@ -1,0 +1,195 @@
+// The game port.
+#include "server/GameTcpServer.h"
+
+#include "server/HostWire.h"
+#include "server/ServerLog.h"
+
+#include <deque>
+
+namespace server {
+
+namespace {
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(asio::ip::tcp::socket socket, GameService& game, AccountService& accounts,
+               std::function<int64_t()>& clock)
+        : _socket(std::move(socket)), _timer(_socket.get_executor()), _game(game), _accounts(accounts), _clock(clock)
+    {
+        asio::error_code ec;
+        const auto remote = _socket.remote_endpoint(ec);
+        _peer = ec ? "?" : remote.address().to_string() + ":" + std::to_string(remote.port());
+    }
+
+    void start()
+    {
+        asio::error_code ec;
+        _socket.set_option(asio::ip::tcp::no_delay(true), ec);
+        readLength();
+    }
+
+private:
+    void armTimer()
+    {
+        _timer.expires_after(std::chrono::seconds(GameTcpServer::kIdleSeconds));
+        _timer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+            if (!ec)
+                self->close("idle");
+        });
+    }
+
+    void readLength()
+    {
+        armTimer();
+        asio::async_read(_socket, asio::buffer(_lengthBytes),
+                         [self = shared_from_this()](const asio::error_code& ec, size_t) {
+                             if (ec)
+                                 return self->close(ec == asio::error::eof ? "" : ec.message());
+                             const uint32_t n = (uint32_t(self->_lengthBytes[0]) << 24) |
+                                                (uint32_t(self->_lengthBytes[1]) << 16) |
+                                                (uint32_t(self->_lengthBytes[2]) << 8) | self->_lengthBytes[3];
+                             if (n == 0 || n > kMaxHostEnvelope)
+                                 return self->close("envelope of " + std::to_string(n) + " bytes");
+                             self->readBody(n);
+                         });
+    }
+
+    void readBody(uint32_t n)
+    {
+        _body.resize(n);
+        asio::async_read(_socket, asio::buffer(_body), [self = shared_from_this()](const asio::error_code& ec, size_t) {
+            if (ec)
+                return self->close(ec.message());
+            if (self->onEnvelope())
+                self->readLength();
+        });
+    }
+
+    // False when the connection was closed.
+    bool onEnvelope()
+    {
+        const auto kind = static_cast<EnvelopeKind>(static_cast<uint8_t>(_body[0]));
+        const std::string_view payload(_body.data() + 1, _body.size() - 1);
+        if (!_open) {
+            if (kind != EnvelopeKind::Session || payload.size() > kMaxToken) {
+                close("no session");
+                return false;
+            }
+            _token.assign(payload);
+            const auto session = _accounts.session(_token, _clock());
+            if (!session) {
+                close("invalid session token");
+                return false;
+            }
+            _open = true;
+            // Identity comes from the account behind the token, never from a frame.
+            _session.account = session->account;
+            _session.uid = _game.uidOfAccount(session->account);
+            logLine("game session opened peer=" + _peer + " account=" + std::to_string(_session.account) +
+                    " uid=" + std::to_string(_session.uid));
+            send(envelope(EnvelopeKind::SessionOk, sessionOkPayload(_session.account, _session.uid)));
+            return true;
+        }
+        switch (kind) {
+        case EnvelopeKind::HeartBeat:
+            send(envelope(EnvelopeKind::Reply, replyFrame(kHeartBeatReply, {})));
+            return true;
+        case EnvelopeKind::Request: {
+            if (const std::string fault = requestFrameFault(payload); !fault.empty()) {
+                close(fault);
+                return false;
+            }
+            if (!_accounts.session(_token, _clock())) {
+                close("session expired or revoked");
+                return false;
+            }
+            if (auto reply = _game.handleFrame(_session, payload.data(), static_cast<uint32_t>(payload.size())))
+                send(envelope(EnvelopeKind::Reply, *reply));
+            return true;
+        }
+        default:
+            close("envelope kind " + std::to_string(static_cast<int>(kind)));
+            return false;
+        }
+    }
+
+    void send(std::string data)
+    {
+        _outbox.push_back(std::move(data));
+        if (_outbox.size() == 1)
+            writeNext();
+    }
+
+    void writeNext()
+    {
+        asio::async_write(_socket, asio::buffer(_outbox.front()),
+                          [self = shared_from_this()](const asio::error_code& ec, size_t) {
+                              if (ec)
+                                  return self->close(ec.message());
+                              self->_outbox.pop_front();
+                              if (!self->_outbox.empty())
+                                  self->writeNext();
+                          });
+    }
+
+    void close(const std::string& why)
+    {
+        if (_closed)
+            return;
+        _closed = true;
+        if (!why.empty())
+            logLine("game connection closed peer=" + _peer + " account=" + std::to_string(_session.account) + ": " +
+                    why);
+        asio::error_code ec;
+        _timer.cancel();
+        _socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+        _socket.close(ec);
+    }
+
+    asio::ip::tcp::socket _socket;
+    asio::steady_timer _timer;
+    GameService& _game;
+    AccountService& _accounts;
+    std::function<int64_t()>& _clock;
+    std::string _peer;
+    std::array<uint8_t, 4> _lengthBytes{};
+    std::string _body;
+    std::deque<std::string> _outbox;
+    std::string _token; // kept in memory only, to recheck the session
+    GameSession _session;
+    bool _open = false;
+    bool _closed = false;
+};
+
+} // namespace
+
+GameTcpServer::GameTcpServer(asio::io_context& io, const std::string& address, uint16_t port, GameService& game,
+                             AccountService& accounts, std::function<int64_t()> clock)
+    : _io(io), _acceptor(io), _game(game), _accounts(accounts), _clock(std::move(clock))
+{
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(address), port);
+    _acceptor.open(endpoint.protocol());
+    _acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+    _acceptor.bind(endpoint);
+    _acceptor.listen();
+    _port = _acceptor.local_endpoint().port();
+    accept();
+}
+
+void GameTcpServer::stop()
+{
+    asio::error_code ec;
+    _acceptor.close(ec);
+}
+
+void GameTcpServer::accept()
+{
+    _acceptor.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+        if (ec)
+            return; // closed by stop()
+        std::make_shared<Connection>(std::move(socket), _game, _accounts, _clock)->start();
+        accept();
+    });
+}
+
+} // namespace server
