@@ -124,7 +124,11 @@ HttpService::HttpService(const ServerConfig& config, Storage& storage, AccountSe
     _http->set_payload_max_length(static_cast<size_t>(config.uploadMaxBytes) + 16 * 1024);
     // The path only: no query, no header, no body reaches the log.
     _http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        logLine("http " + req.method + " " + req.path + " status=" + std::to_string(res.status) +
+        std::string path = req.path.substr(0, 256);
+        for (char& c : path)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = '?'; // a decoded path must not forge or break log lines
+        logLine("http " + req.method + " " + path + " status=" + std::to_string(res.status) +
                 " out=" + std::to_string(res.body.size()));
     });
     routes();

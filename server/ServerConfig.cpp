@@ -88,6 +88,8 @@ void ServerConfig::set(const std::string& key, const std::string& value)
 
 void ServerConfig::complete()
 {
+    if (dataDir.empty())
+        dataDir = std::string(LUMICOT_BINARY_DIR) + "/server-data";
     if (contentDir.empty())
         contentDir = std::string(LUMICOT_SOURCE_DIR) + "/content";
     if (baseUrl.empty())

@@ -18,7 +18,7 @@ struct ServerConfig {
     std::string bindAddress = "127.0.0.1";
     int gamePort = 8701;
     int httpPort = 8700;
-    std::string dataDir = "server-data";
+    std::string dataDir;                    // empty: server-data in the build directory
     std::string contentDir;                 // the content root; its served/ part is served
     std::string baseUrl;                    // address of the HTTP side as clients reach it
     std::array<std::string, 4> avatarHosts; // avatar service hosts 1 to 4

@@ -1,0 +1,270 @@
+// The HTTP side over loopback: login, uploads and their limits, static serving that stays in
+// its directory, and the small information answers.
+#include "ServerTestSupport.h"
+
+#include <httplib.h>
+
+using namespace server;
+using namespace server::test;
+
+namespace {
+
+class HttpTest : public ServerFixture {
+protected:
+    void configure(ServerConfig& c) override
+    {
+        c.hasTail = 1;
+        c.updateCode = 3;
+        c.updateText = "新版本";
+        c.updateUrl = "http://example.test/app";
+        c.noticeFlag = 1;
+        c.noticeText = "维护通知";
+    }
+
+    httplib::Client client() { return httplib::Client("127.0.0.1", app->httpPort()); }
+
+    // A request written by hand, so that the path reaches the server byte for byte.
+    int rawStatus(const std::string& target, std::string* body = nullptr)
+    {
+        asio::io_context io;
+        asio::ip::tcp::socket socket(io);
+        socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(app->httpPort())));
+        const std::string request = "GET " + target + " HTTP/1.1\r\nHost: test\r\nConnection: close\r\n\r\n";
+        asio::write(socket, asio::buffer(request));
+        std::string response;
+        asio::error_code ec;
+        char buf[4096];
+        for (;;) {
+            const size_t n = socket.read_some(asio::buffer(buf), ec);
+            response.append(buf, n);
+            if (ec)
+                break;
+        }
+        if (body)
+            *body = response;
+        return response.size() > 12 ? std::stoi(response.substr(9, 3)) : -1;
+    }
+
+    std::string token()
+    {
+        auto res = client().Post("/account/login", "account=10001&password=" + std::string(kDemoPassword),
+                                 "application/x-www-form-urlencoded");
+        EXPECT_TRUE(res && res->status == 200);
+        const auto at = res ? res->body.find("\"token\":\"") : std::string::npos;
+        return at == std::string::npos ? std::string() : res->body.substr(at + 9, 64);
+    }
+
+    httplib::Result upload(const std::string& data, const std::string& bearer)
+    {
+        httplib::Headers headers;
+        if (!bearer.empty())
+            headers.emplace("Authorization", "Bearer " + bearer);
+        return client().Post("/cgi/upload", headers, data, "application/octet-stream");
+    }
+};
+
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'p');
+const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'j');
+
+TEST_F(HttpTest, LoginGivesATokenThatOpensAGameSessionAndIsNeverLogged)
+{
+    LogCapture log;
+    const std::string t = token();
+    ASSERT_EQ(t.size(), 64u);
+    EXPECT_TRUE(app->accounts().session(t, now.load()));
+    GameClient game(app->gamePort());
+    EXPECT_TRUE(game.open(t));
+    const std::string lines = log.all();
+    EXPECT_EQ(lines.find(t), std::string::npos);
+    EXPECT_EQ(lines.find(kDemoPassword), std::string::npos);
+    EXPECT_NE(lines.find("POST /account/login status=200"), std::string::npos);
+}
+
+TEST_F(HttpTest, LoginRefusesWrongCredentials)
+{
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"account=10001&password=wrong", 401},
+        {"account=10001", 401},
+        {"account=99999&password=" + std::string(kDemoPassword), 401},
+        {"account=abc&password=x", 400},
+        {"password=x", 400},
+    };
+    for (const auto& [form, status] : cases) {
+        auto res = client().Post("/account/login", form, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << form;
+        EXPECT_EQ(res->status, status) << form;
+        EXPECT_EQ(res->body.find("token"), std::string::npos) << form;
+    }
+}
+
+TEST_F(HttpTest, PasswordsAreStoredHashedAndLogoutEndsTheSession)
+{
+    const auto account = app->storage().findAccount(kAlice);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->passwordHash.rfind("$argon2", 0), 0u);
+    EXPECT_EQ(account->passwordHash.find(kDemoPassword), std::string::npos);
+    const std::string t = token();
+    httplib::Headers headers{{"Authorization", "Bearer " + t}};
+    auto res = client().Post("/account/logout", headers, "", "text/plain");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_FALSE(app->accounts().session(t, now.load()));
+}
+
+TEST_F(HttpTest, UploadStoresAPictureUnderAServerNameServedWithPng)
+{
+    const std::string t = token();
+    for (const std::string& picture : {kPng, kJpeg}) {
+        auto res = upload(picture, t);
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+        const auto at = res->body.find("\"url\":\"");
+        ASSERT_NE(at, std::string::npos);
+        const std::string url = res->body.substr(at + 7, res->body.find('"', at + 7) - at - 7);
+        const std::string prefix = config.baseUrl + "/pictures/";
+        ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+        EXPECT_EQ(url.find(".png"), std::string::npos);
+        auto served = client().Get((url.substr(config.baseUrl.size()) + ".png").c_str());
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->status, 200);
+        EXPECT_EQ(served->body, picture);
+    }
+}
+
+TEST_F(HttpTest, UploadLimits)
+{
+    const std::string t = token();
+    struct Case {
+        const char* what;
+        std::string data;
+        std::string bearer;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"no session", kPng, "", 401},
+        {"unknown token", kPng, std::string(64, 'a'), 401},
+        {"empty body", "", t, 400},
+        {"not a picture", "GIF89a plain text", t, 415},
+        {"a script named png", "<?php echo 1; ?>", t, 415},
+        {"just above the cap", kPng + std::string(static_cast<size_t>(config.uploadMaxBytes), 'x'), t, 413},
+    };
+    for (const auto& c : cases) {
+        auto res = upload(c.data, c.bearer);
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what;
+    }
+    // Exactly at the cap is accepted.
+    auto res = upload(kPng + std::string(static_cast<size_t>(config.uploadMaxBytes) - kPng.size(), 'x'), t);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    // A form part's file name is never used.
+    httplib::MultipartFormDataItems items = {{"picture", kPng, "../../escape.png", "image/png"}};
+    httplib::Headers headers{{"Authorization", "Bearer " + t}};
+    auto form = client().Post("/cgi/upload", headers, items);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->status, 200);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(config.dataDir).parent_path() / "escape.png"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(config.dataDir) / "escape.png"));
+}
+
+TEST_F(HttpTest, StaticServingNeverLeavesItsDirectory)
+{
+    // Files one or two levels above the served roots, which must stay out of reach.
+    const std::vector<std::string> targets = {
+        "/content/../README.md",
+        "/content/%2e%2e/README.md",
+        "/content/%2E%2E/README.md",
+        "/content/..%2fREADME.md",
+        "/content/%2e%2e%2fREADME.md",
+        "/content/thumbs/../../README.md",
+        "/content/thumbs/%2e%2e/%2e%2e/README.md",
+        "/content/%252e%252e/README.md",
+        "/content/..%5cREADME.md",
+        "/content/%2e%2e%2f%2e%2e%2fserver%2fREADME.md",
+        "/content//etc/passwd",
+        "/content/%2fetc%2fpasswd",
+        "/content/thumbs/%00.png",
+        "/lists/../lumicot.sqlite",
+        "/lists/%2e%2e/lumicot.sqlite",
+        "/lists/..%2fdemo-accounts.txt",
+        "/pictures/../lumicot.sqlite",
+        "/pictures/%2e%2e%2flumicot.sqlite",
+    };
+    for (const auto& target : targets) {
+        std::string response;
+        const int status = rawStatus(target, &response);
+        EXPECT_TRUE(status == 404 || status == 400) << target << " gave " << status;
+        EXPECT_EQ(response.find("SQLite format"), std::string::npos) << target;
+        EXPECT_EQ(response.find("root:"), std::string::npos) << target;
+        EXPECT_EQ(response.find("# content/"), std::string::npos) << target;
+    }
+    EXPECT_EQ(rawStatus("/content/manifest.json"), 200);
+}
+
+TEST_F(HttpTest, ServesListsThumbnailsPackagesAndAvatars)
+{
+    GameSession alice = sessionOf(kAlice);
+    const auto resources = ask<KessaHouse::S2C_GetResource>(alice, KessaHouse::C2S_GetResource{});
+    const std::string listUrl = resources.resources.at("material").url;
+    auto list = client().Get(listUrl.substr(config.baseUrl.size()).c_str());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->status, 200);
+    EXPECT_EQ(list->get_header_value("Content-Type"), "application/zip");
+    EXPECT_EQ(list->body.substr(0, 2), "PK");
+
+    for (const char* path : {"/content/thumbs/100210004.png", "/content/packages/100210004.zip"}) {
+        auto res = client().Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 200) << path;
+    }
+
+    auto avatar = client().Get("/avatar/10001/10001/50");
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->status, 200);
+    EXPECT_TRUE(isPng(avatar->body));
+    EXPECT_EQ(wordAt(avatar->body, 16), 50u); // IHDR width
+    for (const char* path : {"/avatar/10001/10002/100", "/avatar/77777/77777/100", "/avatar/10001/10001/64"}) {
+        auto res = client().Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 404) << path;
+    }
+}
+
+TEST_F(HttpTest, TailUpdateAndAnnouncementComeFromTheSettings)
+{
+    auto tail = client().Get("/cgi/checkTailInfo.php");
+    ASSERT_TRUE(tail);
+    EXPECT_EQ(tail->body, R"({"ret":0,"hasTail":1})");
+    auto update = client().Get("/cgi/updateInfo");
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->body, R"({"ret":0,"code":3,"text":"新版本","url":"http://example.test/app","status":""})");
+    auto notice = client().Get("/cgi/announcement");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->body, R"({"ret":0,"flag":1,"text":"维护通知"})");
+}
+
+TEST_F(HttpTest, PostsAndFeedbackAreStoredForASession)
+{
+    const std::string t = token();
+    httplib::Headers headers{{"Authorization", "Bearer " + t}};
+    auto post = client().Post("/cgi/post", headers, "text=%E4%BB%8A%E5%A4%A9&picture=http%3A%2F%2Fx",
+                              "application/x-www-form-urlencoded");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 200);
+    auto feedback = client().Post("/cgi/feedback", headers, "text1=bug&text2=device", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(feedback);
+    EXPECT_EQ(feedback->status, 200);
+    EXPECT_EQ(app->storage().postCount(), 1);
+    EXPECT_EQ(app->storage().feedbackCount(), 1);
+
+    auto anonymous = client().Post("/cgi/feedback", "text1=x", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(anonymous->status, 401);
+    auto tooLong = client().Post("/cgi/post", headers, "text=" + std::string(5000, 'a'), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(tooLong);
+    EXPECT_EQ(tooLong->status, 413);
+    EXPECT_EQ(app->storage().feedbackCount(), 1);
+    EXPECT_EQ(app->storage().postCount(), 1);
+}
+
+} // namespace
