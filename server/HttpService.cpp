@@ -119,6 +119,8 @@ HttpService::HttpService(const ServerConfig& config, Storage& storage, AccountSe
     std::error_code ec;
     fs::create_directories(_picturesDir, ec);
     const int threads = config.threads;
+    // Small answers on a kept-alive connection would otherwise wait for the delayed ACK.
+    _http->set_tcp_nodelay(true);
     _http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     // Bodies above the upload cap (plus room for a form's framing) are refused before reading.
     _http->set_payload_max_length(static_cast<size_t>(config.uploadMaxBytes) + 16 * 1024);

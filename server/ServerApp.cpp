@@ -24,9 +24,10 @@ ServerApp::ServerApp(ServerConfig config, ServerOptions options)
             std::lock_guard lock(_randomMutex);
             return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(_generator);
         };
-    std::filesystem::create_directories(_config.dataDir);
-    std::filesystem::permissions(_config.dataDir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
+    // A directory made here is the owner's alone; an existing one keeps its permissions.
+    if (std::filesystem::create_directories(_config.dataDir))
+        std::filesystem::permissions(_config.dataDir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
     _storage = std::make_unique<SqliteStorage>(_config.dataDir + "/lumicot.sqlite");
     _content = std::make_unique<ContentLibrary>(_config);
     _accounts = std::make_unique<AccountService>(*_storage, _config.sessionHours, options.cheapHashing);
