@@ -60,7 +60,14 @@ private:
         asio::async_read(_socket, asio::buffer(_body), [self = shared_from_this()](const asio::error_code& ec, size_t) {
             if (ec)
                 return self->close(ec.message());
-            if (self->onEnvelope())
+            bool open = false;
+            try {
+                open = self->onEnvelope();
+            } catch (const std::exception& e) {
+                // A storage failure while checking the session: this connection ends, the server goes on.
+                self->close(std::string("failure: ") + e.what());
+            }
+            if (open)
                 self->readLength();
         });
     }

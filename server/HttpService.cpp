@@ -124,6 +124,17 @@ HttpService::HttpService(const ServerConfig& config, Storage& storage, AccountSe
     _http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     // Bodies above the upload cap (plus room for a form's framing) are refused before reading.
     _http->set_payload_max_length(static_cast<size_t>(config.uploadMaxBytes) + 16 * 1024);
+    // A handler that throws (a storage failure) answers 500 without telling why.
+    _http->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            logLine(std::string("http: request failed: ") + e.what());
+        } catch (...) {
+            logLine("http: request failed");
+        }
+        refuse(res, 500, 5, "server error");
+    });
     // The path only: no query, no header, no body reaches the log.
     _http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
         std::string path = req.path.substr(0, 256);

@@ -56,7 +56,14 @@ void ServerApp::start()
     _running = true;
     _gameThread = std::thread([this] {
         auto guard = asio::make_work_guard(_io);
-        _io.run();
+        for (;;) {
+            try {
+                _io.run();
+                return;
+            } catch (const std::exception& e) {
+                logLine(std::string("server: game port handler failed: ") + e.what());
+            }
+        }
     });
     _httpThread = std::thread([this] { _http->serve(); });
     logLine("server: game port " + _config.bindAddress + ":" + std::to_string(_gamePort) + ", http " +
