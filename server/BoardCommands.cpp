@@ -33,8 +33,9 @@ S2C_LoadRoleBoard loadRoleBoard(GameContext& ctx, const C2S_LoadRoleBoard& reque
     const int64_t sent = (first || request.cursorB < 0 ? 0 : request.cursorB) + static_cast<int64_t>(shown);
     reply.cursorA = remaining > 0 ? static_cast<int32_t>(notes[shown - 1].id) : -1;
     reply.cursorB = remaining > 0 ? static_cast<int32_t>(sent) : -1;
-    reply.value4 = static_cast<int32_t>(ctx.storage().noteCount(request.uid));
-    reply.value5 = static_cast<int32_t>(remaining);
+    // The client keeps value5 beside the cursors, so it carries the board's total.
+    reply.value4 = static_cast<int32_t>(remaining);
+    reply.value5 = static_cast<int32_t>(ctx.storage().noteCount(request.uid));
 
     // The owner opening the own board has seen what is new on it.
     if (first && request.uid == ctx.session.uid) {

@@ -61,7 +61,8 @@ S2C_LoadRoleNote loadRoleNote(GameContext& ctx, const C2S_LoadRoleNote& request)
     if (!user)
         throw Refusal{kResultNotFound, "no user " + std::to_string(request.uid)};
     S2C_LoadRoleNote reply;
-    reply.stamp = user->noteStamp;
+    // The client files the note under the user named by this field, so it carries the user ID.
+    reply.stamp = request.uid;
     reply.content = user->noteText;
     return reply;
 }

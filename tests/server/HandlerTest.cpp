@@ -224,7 +224,7 @@ TEST_F(HandlerTest, TheFirstCheckInOfADayPaysTenPoints)
     EXPECT_EQ(sign.signCount, 1);
     const auto feed = ask<S2C_LoadRoleNote>(bob, withUid<C2S_LoadRoleNote>(alice.uid));
     EXPECT_EQ(feed.content, "laugh#pose_laugh#a#b");
-    EXPECT_EQ(feed.stamp, now.load());
+    EXPECT_EQ(feed.stamp, alice.uid);
 
     now += 86400;
     EXPECT_EQ(ask<S2C_RoleSign>(alice, withUid<C2S_RoleSign>(alice.uid)).result, 0);
@@ -321,13 +321,14 @@ TEST_F(HandlerTest, BoardPagesRunToTheEndWithANegativeCursor)
     for (;;) {
         const auto reply = ask<S2C_LoadRoleBoard>(bob, page);
         ASSERT_EQ(reply.result, 0);
-        EXPECT_EQ(reply.value4, total);
+        EXPECT_EQ(reply.value5, total);
         for (const auto& n : reply.notes)
             times.push_back(n.time);
         ++pages;
         ASSERT_LT(pages, 10);
+        EXPECT_EQ(reply.value4, total - static_cast<int64_t>(times.size()));
         if (reply.cursorA < 0) {
-            EXPECT_EQ(reply.value5, 0);
+            EXPECT_EQ(reply.value4, 0);
             break;
         }
         EXPECT_EQ(reply.cursorB, static_cast<int32_t>(times.size()));
