@@ -3,10 +3,10 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
-#include "game/app/AppVersion.h"
 #include "game/catalogue/JsonFields.h"
 #include "game/catalogue/JsonParse.h"
 #include "game/catalogue/ResTable.h"
+#include "host/HostServices.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -160,12 +160,18 @@ bool MaterialBase::writeTo(rapidjson::Value& value, rapidjson::Document& doc, bo
 
 void MaterialBase::clearThumbCache()
 {
-    engine::TextureCache::getInstance()->removeTextureForKey(getIconFile());
+    engine::TextureCache::getInstance().removeTextureForKey(getIconFile());
 }
 
 bool MaterialBase::isAppVersionOK() const
 {
-    return AppVersion::getVersion(false) >= minAppVersion_;
+    host::HostServices* services = host::services();
+    return isAppVersionOK(services ? services->getAppVersionCode() : -1);
+}
+
+bool MaterialBase::isAppVersionOK(int versionCode) const
+{
+    return versionCode >= minAppVersion_;
 }
 
 void MaterialBase::sortMaterials(std::vector<engine::RefPtr<MaterialBase>>& list, int mode)

@@ -36,7 +36,9 @@ public:
     virtual void clearThumbCache();
 
     bool isReward() const { return (mask_ & kRewardMask) != 0; }
+    // Against the installed application's version code.
     bool isAppVersionOK() const;
+    bool isAppVersionOK(int versionCode) const;
 
     // 1, 2 or 3 (both) from the second decimal digit of the id.
     static int sexCodeFromId(int id);

@@ -132,10 +132,10 @@ bool DecorationItem::writeTo(const std::string& path)
 
 void DecorationItem::clearTextureCache()
 {
-    auto* cache = engine::TextureCache::getInstance();
+    auto& cache = engine::TextureCache::getInstance();
     for (const auto& [rotation, quad] : quads_) {
         for (const auto& [index, layer] : quad->getLayers()) {
-            cache->removeTextureForKey(getImageFile(layer->getUrl()));
+            cache.removeTextureForKey(getImageFile(layer->getUrl()));
         }
     }
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/base/Geometry.h"
-#include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "game/room/DecorationTypes.h"
 
 #include <rapidjson/document.h>

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+RoomDecorationItem::RoomDecorationItem() = default;
 RoomDecorationItem::~RoomDecorationItem() = default;
 
 RoomDecorationItem* RoomDecorationItem::create(int id, int itemIndex, DecorationRotation rotation,

@@ -19,7 +19,7 @@ public:
 
     static RoomDecorationItem* create(int id, int itemIndex, DecorationRotation rotation,
                                       const Position& position);
-    RoomDecorationItem() = default;
+    RoomDecorationItem();
     ~RoomDecorationItem() override;
     bool init() { return true; }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+StoreDecorationItem::StoreDecorationItem() = default;
 StoreDecorationItem::~StoreDecorationItem() = default;
 
 StoreDecorationItem* StoreDecorationItem::create(int id, int count, bool flag)

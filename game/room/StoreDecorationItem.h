@@ -12,7 +12,7 @@ class DecorationItem;
 class StoreDecorationItem : public engine::Ref {
 public:
     static StoreDecorationItem* create(int id, int count, bool flag);
-    StoreDecorationItem() = default;
+    StoreDecorationItem();
     ~StoreDecorationItem() override;
     bool init() { return true; }
 
