@@ -57,6 +57,24 @@ bool extractCurrentEntry(unzFile archive, const std::string& path)
     return ok;
 }
 
+// A new package directory appears whole, by one rename. An existing one (a list's directory,
+// which also holds the local copy) takes the new files one by one.
+bool moveIntoPlace(const std::string& staging, const std::string& target)
+{
+    auto* files = engine::FileUtils::getInstance();
+    if (!files->isDirectoryExist(target)) return files->renameFile(staging, target);
+    DIR* listing = ::opendir(staging.c_str());
+    if (!listing) return false;
+    bool ok = true;
+    while (dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (!files->renameFile(staging + "/" + name, target + "/" + name)) ok = false;
+    }
+    ::closedir(listing);
+    return ok;
+}
+
 } // namespace
 
 int ResTable::unzipPackageData(const std::vector<char>& data, const std::string& name)
@@ -105,11 +123,8 @@ int ResTable::unzipPackageData(const std::vector<char>& data, const std::string&
     unzClose(archive);
     files->removeFile(archivePath);
 
-    if (status == 0) {
-        files->removeDirectory(target);
-        if (!files->renameFile(staging, target)) status = 1;
-    }
-    if (status != 0) files->removeDirectory(staging);
+    if (status == 0) status = moveIntoPlace(staging, target) ? 0 : 1;
+    files->removeDirectory(staging);
     return status;
 }
 

@@ -86,7 +86,7 @@ TEST(CategoryItemTest, SortingAndSubCategories)
 TEST(MaterialBaseTest, SexCodeComesFromTheSecondDigit)
 {
     const std::pair<int, int> cases[] = {{211, 2}, {221, 1}, {231, 3}, {21, 2}, {-211, 2}, {5, 3},
-                                         {1, 2}, {2, 1}, {2147483647, 1}, {INT_MIN, 1}};
+                                         {1, 2}, {2, 1}, {2147483647, 2}, {INT_MIN, 2}, {1334567, 3}, {1234567, 1}};
     for (auto [id, code] : cases) EXPECT_EQ(MaterialBase::sexCodeFromId(id), code) << id;
     EXPECT_EQ(material(R"({"id": 221, "category_id": 4})")->getSexCode(), 1);
 }

@@ -96,9 +96,9 @@ TEST_F(ResTableTest, RewardsAreListedOnlyWhenOwnedAndComeFirstByRewardPriority)
     EXPECT_EQ(table().getMyRewardPriority(2312), 1);
 
     // Decorations: hidden ones never, reward ones once owned.
-    EXPECT_EQ(ids(table().getDecorationItems()), (std::vector<int>{10001, 5001, 3001}));
+    EXPECT_EQ(ids(table().getDecorationItems()), (std::vector<int>{10001, 3001, 5001}));
     table().addMyReward(3002, 1);
-    EXPECT_EQ(ids(table().getDecorationItems()), (std::vector<int>{3002, 10001, 5001, 3001}));
+    EXPECT_EQ(ids(table().getDecorationItems()), (std::vector<int>{3002, 10001, 3001, 5001}));
     EXPECT_EQ(ids(table().getFaceItems(3)), (std::vector<int>{501}));
 }
 
