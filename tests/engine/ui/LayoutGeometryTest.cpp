@@ -83,3 +83,78 @@ TEST(Utf8Test, CountsCutsAndPopsWholeCharacters)
 }
 
 } // namespace
+
+#include "engine/ui/ScrollMotion.h"
+
+namespace {
+
+using engine::ui::ScrollDirection;
+using engine::ui::ScrollMotion;
+
+ScrollMotion verticalList(bool bounce)
+{
+    ScrollMotion m;
+    m.setDirection(ScrollDirection::Vertical);
+    m.setBounce(bounce);
+    m.setSizes({100, 100}, {100, 300});
+    return m;
+}
+
+TEST(ScrollMotionTest, StartsAtTheTopAndClampsJumps)
+{
+    ScrollMotion m = verticalList(true);
+    EXPECT_EQ(m.getOffset(), Vec2(0, -200)); // inner's top at the view's top
+    m.jumpTo({50, 40});
+    EXPECT_EQ(m.getOffset(), Vec2(0, 0)); // bottom reached; x never scrolls
+    m.jumpTo({0, -1000});
+    EXPECT_EQ(m.getOffset(), Vec2(0, -200));
+}
+
+TEST(ScrollMotionTest, DragPastTheEdgeBouncesBackOnlyWithBounce)
+{
+    ScrollMotion bouncy = verticalList(true);
+    bouncy.beginDrag();
+    bouncy.dragBy({0, -40}, 0.1f); // pulling the top further down
+    EXPECT_EQ(bouncy.getOffset(), Vec2(0, -220)); // half the distance past the edge
+    EXPECT_TRUE(bouncy.isOutOfRange());
+    bouncy.endDrag();
+    for (int i = 0; i < 30; ++i) bouncy.update(1 / 60.f);
+    EXPECT_EQ(bouncy.getOffset(), Vec2(0, -200));
+
+    ScrollMotion stiff = verticalList(false);
+    stiff.beginDrag();
+    stiff.dragBy({0, -40}, 0.1f);
+    EXPECT_EQ(stiff.getOffset(), Vec2(0, -200));
+    stiff.dragBy({0, 500}, 0.1f);
+    EXPECT_EQ(stiff.getOffset(), Vec2(0, 0));
+}
+
+TEST(ScrollMotionTest, FlingGlidesAndStopsAtTheEdge)
+{
+    ScrollMotion m = verticalList(true);
+    m.beginDrag();
+    m.dragBy({0, 30}, 0.02f);
+    m.dragBy({0, 30}, 0.02f);
+    m.endDrag();
+    EXPECT_TRUE(m.isMoving());
+    Vec2 released = m.getOffset();
+    for (int i = 0; i < 240; ++i) m.update(1 / 60.f);
+    EXPECT_FALSE(m.isMoving());
+    EXPECT_GT(m.getOffset().y, released.y);
+    EXPECT_LE(m.getOffset().y, 0);
+}
+
+TEST(ScrollMotionTest, AnimatedScrollArrivesAtTheClampedTarget)
+{
+    ScrollMotion m;
+    m.setDirection(ScrollDirection::Horizontal);
+    m.setSizes({100, 50}, {400, 50});
+    m.scrollTo({-1000, 0}, 0.5f);
+    m.update(0.25f);
+    EXPECT_LT(m.getOffset().x, 0);
+    EXPECT_GT(m.getOffset().x, -300);
+    m.update(0.3f);
+    EXPECT_EQ(m.getOffset(), Vec2(-300, 0));
+}
+
+} // namespace
