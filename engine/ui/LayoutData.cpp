@@ -54,7 +54,7 @@ ImageRef readImage(const rapidjson::Value& object, const char* name)
     return file.empty() ? ImageRef{frame, true} : ImageRef{file, false};
 }
 
-TextStyle readTextStyle(const rapidjson::Value& object, TextStyle style)
+TextProps readTextStyle(const rapidjson::Value& object, TextProps style)
 {
     style.text = getString(object, "text", style.text);
     style.font = getString(object, "font", style.font);

@@ -34,7 +34,7 @@ struct Margin {
     constexpr bool operator==(const Margin&) const = default;
 };
 
-struct TextStyle {
+struct TextProps {
     std::string text;
     std::string font;
     float fontSize = 20;
@@ -79,10 +79,10 @@ struct WidgetData {
     bool pressedZoom = true;
     float zoomScale = 0.1f;
     bool enabled = true;
-    TextStyle title;
+    TextProps title;
 
     // Text, text field.
-    TextStyle text;
+    TextProps text;
     std::string placeholder;
     Color4B placeholderColor = Color4B(166, 166, 166, 255);
     bool password = false;
