@@ -2,7 +2,7 @@
 #include "engine/ui/Picture.h"
 
 #include "engine/render/Renderer.h"
-#include "engine/render/SpriteFrameCache.h"
+#include "engine/sprite/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/NineSliceGeometry.h"
 
