@@ -1,6 +1,7 @@
 // Loading and painting pictures as textured quads.
 #include "engine/ui/Picture.h"
 
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -16,7 +17,9 @@ Picture loadPicture(const std::string& name, TextureResType type)
         if (!frame || !frame->getTexture()) return {};
         return {frame->getTexture(), frame->getRect()};
     }
-    Texture* texture = TextureCache::getInstance().addImage(name);
+    // Resolved here as well, so that a name found through the search paths always loads.
+    std::string full = FileUtils::getInstance()->fullPathForFilename(name);
+    Texture* texture = TextureCache::getInstance().addImage(full.empty() ? name : full);
     if (!texture) return {};
     return {texture, Rect(0, 0, float(texture->getPixelsWide()), float(texture->getPixelsHigh()))};
 }
