@@ -2,10 +2,28 @@
 #include "engine/platform/GLView.h"
 
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 
 #include <cmath>
 
 namespace engine {
+
+namespace {
+RefPtr<GLView> installedView;
+} // namespace
+
+void GLView::install(GLView* view)
+{
+    Director* director = Director::getInstance();
+    if (installedView && director->getRenderer() == installedView->getRenderer()) director->setRenderer(nullptr);
+    installedView = view;
+    if (view) view->updateMetrics();
+}
+
+GLView* GLView::getInstalled()
+{
+    return installedView.get();
+}
 
 GLView* GLView::create(const std::string& title, bool forceSoftware)
 {
@@ -74,6 +92,14 @@ void GLView::updateMetrics()
     scale_ = frame.height / designSize_.height;
     visibleSize_ = Size(frame.width / scale_, designSize_.height);
     if (renderer_) renderer_->setDesignScale(scale_);
+    if (installedView.get() == this) {
+        Director* director = Director::getInstance();
+        director->setRenderer(renderer_.get());
+        director->setDesignSize(designSize_);
+        director->setWinSize(visibleSize_);
+        director->setVisibleSize(visibleSize_);
+        director->setVisibleOrigin(getVisibleOrigin());
+    }
 }
 
 Vec2 GLView::viewToDesign(const Vec2& view) const
@@ -99,7 +125,11 @@ Vec2 GLView::windowToView(float x, float y) const
 
 void GLView::handleTouches(TouchPhase phase, const std::vector<TouchPoint>& touches)
 {
-    if (touchHandler_) touchHandler_(phase, touches);
+    if (touchHandler_) {
+        touchHandler_(phase, touches);
+    } else if (TouchInput* input = Director::getInstance()->getTouchInput()) {
+        input->handleTouches(phase, touches);
+    }
 }
 
 void GLView::injectTouch(TouchPhase phase, int id, const Vec2& designPoint)
@@ -121,9 +151,9 @@ void GLView::pinch(const Vec2& centreInView, float steps)
         }
         return points;
     };
-    handleTouches(TouchPhase::Began, fingers(from));
-    handleTouches(TouchPhase::Moved, fingers(to));
-    handleTouches(TouchPhase::Ended, fingers(to));
+    handleTouches(TouchPhase::BEGAN, fingers(from));
+    handleTouches(TouchPhase::MOVED, fingers(to));
+    handleTouches(TouchPhase::ENDED, fingers(to));
 }
 
 void GLView::setIMEKeyboardState(bool open, TextInputDelegate* delegate)
@@ -145,14 +175,14 @@ bool GLView::handleEvent(const SDL_Event& event)
         mouseDown_ = true;
         {
             Vec2 view = windowToView(float(event.button.x), float(event.button.y));
-            handleTouches(TouchPhase::Began, {{kMouseTouchId, viewToDesign(view), view}});
+            handleTouches(TouchPhase::BEGAN, {{kMouseTouchId, viewToDesign(view), view}});
         }
         return true;
     case SDL_MOUSEMOTION:
         if (!mouseDown_ || event.motion.which == SDL_TOUCH_MOUSEID) return false;
         {
             Vec2 view = windowToView(float(event.motion.x), float(event.motion.y));
-            handleTouches(TouchPhase::Moved, {{kMouseTouchId, viewToDesign(view), view}});
+            handleTouches(TouchPhase::MOVED, {{kMouseTouchId, viewToDesign(view), view}});
         }
         return true;
     case SDL_MOUSEBUTTONUP:
@@ -160,7 +190,7 @@ bool GLView::handleEvent(const SDL_Event& event)
         mouseDown_ = false;
         {
             Vec2 view = windowToView(float(event.button.x), float(event.button.y));
-            handleTouches(TouchPhase::Ended, {{kMouseTouchId, viewToDesign(view), view}});
+            handleTouches(TouchPhase::ENDED, {{kMouseTouchId, viewToDesign(view), view}});
         }
         return true;
     case SDL_MOUSEWHEEL: {

@@ -3,6 +3,9 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/events/Event.h"
+#include "engine/events/TouchInput.h"
 #include "engine/render/SdlRenderer.h"
 
 #include <SDL.h>
@@ -32,12 +35,7 @@ public:
 
 class GLView : public Ref {
 public:
-    enum class TouchPhase { Began, Moved, Ended, Cancelled };
-    struct TouchPoint {
-        int id;
-        Vec2 location;       // design points, y up
-        Vec2 locationInView; // window pixels, y down
-    };
+    using TouchPhase = EventTouch::EventCode;
     using TouchHandler = std::function<void(TouchPhase, const std::vector<TouchPoint>&)>;
 
     static constexpr int kDefaultWidth = 1136;
@@ -56,6 +54,11 @@ public:
     ~GLView() override;
     bool init() { return true; }
     bool initWithFrameSize(const std::string& title, const Size& frameSize, bool forceSoftware);
+
+    // The view the engine draws into and takes input from: wires the director's renderer,
+    // view metrics and touch input to `view` (retained; nullptr uninstalls).
+    static void install(GLView* view);
+    static GLView* getInstalled();
 
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     const Size& getDesignResolutionSize() const { return designSize_; }
@@ -88,7 +91,7 @@ public:
     // to the application.
     bool handleEvent(const SDL_Event& event);
 
-    // Follows a change of the window's size.
+    // Follows a change of the window's size (and tells the director when installed).
     void updateMetrics();
 
 private:
