@@ -14,8 +14,8 @@ namespace {
 
 using namespace engine::ui;
 using engine::Color4B;
-using testing_support::describe;
-using testing_support::near;
+using lumicot::test::describe;
+using lumicot::test::near;
 
 const Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255},
     kGrey{128, 128, 128, 255}, kWhite{255, 255, 255, 255}, kMagenta{255, 0, 255, 255}, kBlack{0, 0, 0, 255};
@@ -45,7 +45,7 @@ protected:
         lumicot::test::stepFrames(1);
         harness.readBack();
     }
-    testing_support::RenderHarness harness;
+    lumicot::test::RenderHarness harness;
 };
 
 #define EXPECT_PIXEL(x, y, colour) \
