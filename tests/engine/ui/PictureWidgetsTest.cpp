@@ -15,41 +15,9 @@ namespace {
 using namespace engine::ui;
 using engine::Color4B;
 using lumicot::test::describe;
-using lumicot::test::near;
+using namespace lumicot::test;
 
-const Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255},
-    kGrey{128, 128, 128, 255}, kWhite{255, 255, 255, 255}, kMagenta{255, 0, 255, 255}, kBlack{0, 0, 0, 255};
-
-class PictureWidgetsTest : public lumicot::test::UiTest {
-protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        ASSERT_TRUE(harness.ok());
-        engine::FileUtils::getInstance()->setSearchPaths({std::string(LUMICOT_FIXTURES_DIR) + "/ui"});
-        engine::Director::getInstance()->setRenderer(&harness.renderer());
-    }
-    void TearDown() override
-    {
-        engine::Director::getInstance()->setRenderer(nullptr);
-        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
-        engine::TextureCache::getInstance().removeAllTextures();
-        UiTest::TearDown();
-    }
-    Color4B pixel(float x, float y)
-    {
-        return harness.pixelAtDesign(x, y);
-    }
-    void render()
-    {
-        lumicot::test::stepFrames(1);
-        harness.readBack();
-    }
-    lumicot::test::RenderHarness harness;
-};
-
-#define EXPECT_PIXEL(x, y, colour) \
-    EXPECT_TRUE(near(pixel(x, y), colour, 8)) << "at (" << (x) << ", " << (y) << "): " << describe(pixel(x, y))
+class PictureWidgetsTest : public lumicot::test::PixelUiTest {};
 
 TEST_F(PictureWidgetsTest, NineSliceKeepsCornersUnscaled)
 {
