@@ -30,6 +30,19 @@ std::string glRendererString()
     return text;
 }
 
+// An axis-aligned quad (corners bottom-left, bottom-right, top-left, top-right) whose texture
+// runs across the screen's horizontal along its vertical edge.
+bool needsTriangleFan(const SDL_Vertex* v)
+{
+    float ex = v[1].position.x - v[0].position.x, ey = v[1].position.y - v[0].position.y;
+    float fx = v[2].position.x - v[0].position.x, fy = v[2].position.y - v[0].position.y;
+    bool firstHorizontal = ey == 0 && fx == 0;
+    bool firstVertical = ex == 0 && fy == 0;
+    if (!firstHorizontal && !firstVertical) return false;
+    const SDL_Vertex& alongX = firstHorizontal ? v[1] : v[2];
+    return alongX.tex_coord.x == v[0].tex_coord.x;
+}
+
 SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b)
 {
     SDL_Rect out{0, 0, 0, 0};
@@ -225,8 +238,22 @@ void SdlRenderer::drawQuad(Texture* texture, const TexturedQuad& quad)
         v.tex_coord = {quad.texCoords[i].x, quad.texCoords[i].y};
         vertices_.push_back(v);
     }
-    // Corners are bottom-left, bottom-right, top-left, top-right.
-    for (int i : {0, 1, 2, 2, 1, 3}) indices_.push_back(base + i);
+    if (isSoftware() && texture && needsTriangleFan(&vertices_[base])) {
+        // SDL's software back end turns an axis-aligned quad into a blit and gets the
+        // orientation wrong when the image is turned a quarter on screen; four triangles
+        // around the centre are never taken for a rectangle.
+        SDL_Vertex centre;
+        centre.position = {(vertices_[base].position.x + vertices_[base + 3].position.x) / 2,
+                           (vertices_[base].position.y + vertices_[base + 3].position.y) / 2};
+        centre.tex_coord = {(vertices_[base].tex_coord.x + vertices_[base + 3].tex_coord.x) / 2,
+                            (vertices_[base].tex_coord.y + vertices_[base + 3].tex_coord.y) / 2};
+        centre.color = color;
+        vertices_.push_back(centre);
+        for (int i : {0, 1, 4, 1, 3, 4, 3, 2, 4, 2, 0, 4}) indices_.push_back(base + i);
+    } else {
+        // Corners are bottom-left, bottom-right, top-left, top-right.
+        for (int i : {0, 1, 2, 2, 1, 3}) indices_.push_back(base + i);
+    }
     ++quads_;
 }
 

@@ -2,6 +2,7 @@
 #include "engine/render/TextureCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/ResourcePath.h"
 
 namespace engine {
 
@@ -13,7 +14,7 @@ TextureCache& TextureCache::getInstance()
 
 std::string TextureCache::keyForPath(const std::string& path)
 {
-    return path;
+    return resolveResourcePath(path);
 }
 
 Texture* TextureCache::addImage(const std::string& path)

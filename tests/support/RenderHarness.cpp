@@ -1,11 +1,14 @@
 // Headless renderer set-up and pixel read-back for tests.
 #include "tests/support/RenderHarness.h"
 
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-namespace testing_support {
+namespace lumicot::test {
 
 RenderHarness::RenderHarness(int width, int height) : width_(width), height_(height)
 {
@@ -65,6 +68,42 @@ int RenderHarness::countPixelsNear(const engine::Rect& rect, engine::Color4B col
     return count;
 }
 
+void RenderTest::SetUp()
+{
+    EngineTest::SetUp();
+    ASSERT_TRUE(harness.ok()) << SDL_GetError();
+    engine::Director::getInstance()->setRenderer(&harness.renderer());
+}
+
+void RenderTest::TearDown()
+{
+    engine::Director::getInstance()->setRenderer(nullptr);
+    EngineTest::TearDown();
+}
+
+void RenderTest::showFrame(engine::Node* scene)
+{
+    auto* director = engine::Director::getInstance();
+    if (auto* asScene = dynamic_cast<engine::Scene*>(scene)) {
+        if (!director->getRunningScene() && director->getSceneCount() == 0) {
+            director->runWithScene(asScene);
+        } else if (director->getRunningScene() != asScene) {
+            director->replaceScene(asScene);
+        }
+    }
+    stepFrames(1);
+    harness.readBack();
+}
+
+std::string writePng(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height)
+{
+    engine::RefPtr<engine::Image> image = engine::Image::create();
+    std::string path = ::testing::TempDir() + name;
+    EXPECT_TRUE(image->initWithRawData(rgba.data(), width, height));
+    EXPECT_TRUE(image->saveToFile(path));
+    return path;
+}
+
 bool near(engine::Color4B a, engine::Color4B b, int tolerance)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
@@ -78,4 +117,4 @@ std::string describe(engine::Color4B c)
     return text;
 }
 
-} // namespace testing_support
+} // namespace lumicot::test

@@ -5,13 +5,16 @@
 #include "engine/base/Geometry.h"
 #include "engine/render/Image.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/scene/Node.h"
+#include "tests/support/EngineTest.h"
 
 #include <SDL.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
-namespace testing_support {
+namespace lumicot::test {
 
 // Opens SDL's video (offscreen driver unless the environment chose another) and a hidden
 // window of `width` × `height` pixels with the renderer SdlRenderer::create picks, which obeys
@@ -46,8 +49,22 @@ private:
     engine::RefPtr<engine::Image> frame_;
 };
 
+// A fresh director drawing into a real headless renderer; scenes shown by showFrame().
+class RenderTest : public EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs `scene` (the first time) and draws one frame, then reads it back.
+    void showFrame(engine::Node* scene = nullptr);
+    RenderHarness harness;
+};
+
+// A PNG in the test temporary directory made of `rgba` pixels (width × height × 4 bytes);
+// returns its path.
+std::string writePng(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height);
+
 // Whether two colours are within `tolerance` on every channel.
 bool near(engine::Color4B a, engine::Color4B b, int tolerance);
 std::string describe(engine::Color4B c);
 
-} // namespace testing_support
+} // namespace lumicot::test

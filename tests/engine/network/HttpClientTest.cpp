@@ -1,6 +1,6 @@
 // HTTP client against a loopback server: success, refused status, refusals, the pending queue.
 #include "engine/network/HttpClient.h"
-#include "tests/engine/network/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Time-outs take real seconds: a stalled answer times out, a slow steady one does not.
 #include "engine/network/HttpClient.h"
-#include "tests/engine/network/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 using engine::Color4B;
 using engine::Rect;
 using engine::TexturedQuad;
-using testing_support::describe;
-using testing_support::near;
-using testing_support::RenderHarness;
+using lumicot::test::describe;
+using lumicot::test::near;
+using lumicot::test::RenderHarness;
 
 namespace {
 

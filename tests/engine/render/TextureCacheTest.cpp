@@ -2,6 +2,7 @@
 #include "engine/render/TextureCache.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/platform/FileUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,23 @@ TEST_F(TextureCacheTest, SameFileGivesTheSameTexture)
     EXPECT_EQ(cache.getTextureCount(), 1u);
     EXPECT_EQ(cache.addImage((dir / "missing.png").string()), nullptr);
     EXPECT_EQ(cache.getTextureCount(), 1u);
+}
+
+TEST_F(TextureCacheTest, RelativeAndFullPathNameTheSameTexture)
+{
+    auto* files = engine::FileUtils::getInstance();
+    std::vector<std::string> saved = files->getSearchPaths();
+    files->setSearchPaths({dir.string()});
+    engine::Texture* relative = cache.addImage("a.png");
+    ASSERT_NE(relative, nullptr);
+    EXPECT_EQ(cache.addImage((dir / "a.png").string()), relative);
+    EXPECT_EQ(cache.addImage((dir / "." / "a.png").string()), relative);
+    EXPECT_EQ(cache.getTextureForKey("a.png"), relative);
+    EXPECT_EQ(cache.getTextureForKey((dir / "a.png").string()), relative);
+    EXPECT_EQ(cache.getTextureCount(), 1u);
+    cache.removeTextureForKey("a.png");
+    EXPECT_EQ(cache.getTextureForKey((dir / "a.png").string()), nullptr);
+    files->setSearchPaths(saved);
 }
 
 TEST_F(TextureCacheTest, ImagesUnderKeysAndRemovalByKeyObjectAndPrefix)
