@@ -60,6 +60,16 @@ TEST_F(JsonParseTest, PathWithoutAnExtensionLooksForTheAppendedTwin)
     EXPECT_EQ(doc.Size(), 2u);
 }
 
+TEST_F(JsonParseTest, ATwinShippedAloneIsFoundThroughTheSearchPaths)
+{
+    auto* files = engine::FileUtils::getInstance();
+    files->addSearchPath(temp_.path(), true);
+    writeEnciphered(writable("Task.wo"), R"({"from": "twin"})");
+    rapidjson::Document doc = JsonParse::readFile("Task.json", kTestKey);
+    ASSERT_TRUE(doc.IsObject());
+    EXPECT_STREQ(doc["from"].GetString(), "twin");
+}
+
 TEST_F(JsonParseTest, UndecipherableTwinGivesNoDataEvenWithAPlainFile)
 {
     writeText(writable("list.json"), R"({"from": "plain"})");
