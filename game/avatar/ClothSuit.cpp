@@ -5,6 +5,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/scene/Director.h"
+#include "game/app/EventNames.h"
 #include "game/catalogue/FileDownload.h"
 #include "game/catalogue/JsonFields.h"
 #include "game/catalogue/JsonParse.h"
@@ -113,7 +114,7 @@ void ClothSuit::onMemberDownloaded(const std::string& idText, const std::string&
         engine::Director::getInstance()->getEventDispatcher()->removeEventListener(it->second);
         listeners_.erase(it);
     }
-    if (status != kDownloadStatusSuccess || idText.empty()) {
+    if (status != STATUS_SUCCESS || idText.empty()) {
         fail(id);
         return;
     }

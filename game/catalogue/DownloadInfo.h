@@ -7,11 +7,8 @@ struct DownloadInfo {
     std::string url;
     // The caller's name for the file: an entry id in decimal, a list name, a picture id; may be empty.
     std::string tag;
-    // "SUCCESS" or "FAILURE"; empty until the result is known.
+    // STATUS_SUCCESS or STATUS_FAILURE (game/app/EventNames.h); empty until the result is known.
     std::string status;
     // The file written; empty when nothing was written or for an unpacked package.
     std::string path;
 };
-
-inline constexpr const char* kDownloadStatusSuccess = "SUCCESS";
-inline constexpr const char* kDownloadStatusFailure = "FAILURE";

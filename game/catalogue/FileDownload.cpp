@@ -7,6 +7,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "game/app/EventNames.h"
 #include "game/catalogue/ResTable.h"
 
 namespace {
@@ -113,10 +114,10 @@ void FileDownload::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespo
     inFlight_.erase(info.url);
 
     if (!response->isSucceed()) {
-        info.status = kDownloadStatusFailure;
+        info.status = STATUS_FAILURE;
     } else {
         info.path = ResTable::getFilePath(info.url);
-        info.status = storePicture(response, info.path) ? kDownloadStatusSuccess : kDownloadStatusFailure;
+        info.status = storePicture(response, info.path) ? STATUS_SUCCESS : STATUS_FAILURE;
     }
     const std::string name = info.url;
     notify(name, info);
@@ -132,19 +133,19 @@ void FileDownload::onResHttpRequestCompleted(engine::HttpClient*, engine::HttpRe
 
     ResTable* table = ResTable::getInstance();
     if (!response->isSucceed()) {
-        info.status = kDownloadStatusFailure;
+        info.status = STATUS_FAILURE;
     } else if (endsWith(info.url, ".png")) {
         info.path = ResTable::getThumbPath(info.tag);
-        info.status = storePicture(response, info.path) ? kDownloadStatusSuccess : kDownloadStatusFailure;
+        info.status = storePicture(response, info.path) ? STATUS_SUCCESS : STATUS_FAILURE;
     } else if (endsWith(info.url, ".zip")) {
         if (table->unzipPackageData(response->getResponseData(), info.tag) == 1) {
             table->deleteResource(info.tag, info.url);
-            info.status = kDownloadStatusFailure;
+            info.status = STATUS_FAILURE;
         } else {
-            info.status = table->updateLocalResource(info.tag) ? kDownloadStatusSuccess : kDownloadStatusFailure;
+            info.status = table->updateLocalResource(info.tag) ? STATUS_SUCCESS : STATUS_FAILURE;
         }
     } else {
-        info.status = kDownloadStatusFailure;
+        info.status = STATUS_FAILURE;
     }
     const std::string name = info.url;
     notify(name, info);

@@ -36,18 +36,20 @@ rapidjson::Document readFile(const std::string& path, const uint8_t* key16)
     if (full.empty()) full = path;
     const std::string woPath = getEncipheredPath(full);
 
-    std::string text;
+    rapidjson::Document doc;
     if (files->isFileExist(woPath)) {
         std::vector<uint8_t> data = files->getDataFromFile(woPath);
-        // Deciphered in place: the plaintext is always shorter than its ciphertext.
+        // Deciphered in place and parsed from the same buffer: the plaintext is always
+        // shorter than its ciphertext.
         int length = TeaDecrypt(data.data(), int(data.size()), key16, data.data(), int(data.size()));
-        if (length > 0) text.assign(reinterpret_cast<const char*>(data.data()), size_t(length));
+        if (length > 0) doc.Parse(reinterpret_cast<const char*>(data.data()), size_t(length));
+        else doc.Parse("", 0);
     } else if (files->isFileExist(path)) {
-        text = files->getStringFromFile(full);
+        const std::string text = files->getStringFromFile(full);
+        doc.Parse(text.c_str(), text.size());
+    } else {
+        doc.Parse("", 0);
     }
-
-    rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
     return doc;
 }
 

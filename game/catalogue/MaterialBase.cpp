@@ -3,10 +3,10 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "game/app/AppVersion.h"
 #include "game/catalogue/JsonFields.h"
 #include "game/catalogue/JsonParse.h"
 #include "game/catalogue/ResTable.h"
-#include "host/HostServices.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -165,8 +165,7 @@ void MaterialBase::clearThumbCache()
 
 bool MaterialBase::isAppVersionOK() const
 {
-    host::HostServices* services = host::services();
-    return isAppVersionOK(services ? services->getAppVersionCode() : -1);
+    return isAppVersionOK(AppVersion::getInstance()->getVersion(false));
 }
 
 bool MaterialBase::isAppVersionOK(int versionCode) const

@@ -7,6 +7,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "game/app/EventNames.h"
 #include "game/catalogue/FileDownload.h"
 #include "game/catalogue/ResTable.h"
 
@@ -111,7 +112,7 @@ void OnlineImageView::imageDownloadDidFinish(engine::EventCustom* event)
     const std::string tag = info->tag;
     engine::RefPtr<OnlineImageView> keep = this;
     if (!url.empty()) unregistListener();
-    if (status != kDownloadStatusSuccess) {
+    if (status != STATUS_SUCCESS) {
         if (delegate) delegate->OnlineImageViewDidFailToDownloadImage(this, url);
         return;
     }

@@ -29,10 +29,9 @@ enum ResLocation {
 
 class ResTable {
 public:
-    // Notification names, each posted through the engine's notification centre.
-    static constexpr const char* kDownloadNotificationSucceed = "kDownloadNotificationSucceed";
-    static constexpr const char* kDownloadNotificationFail = "kDownloadNotificationFail";
-    static constexpr const char* kDownloadNotificationAllDone = "kDownloadNotificationAllDone";
+    // Results are posted through the engine's notification centre as kDownloadNotificationSucceed
+    // and kDownloadNotificationFail (the response as object) and kDownloadNotificationAllDone
+    // (the batch tag as a TagText).
 
     // Suffix of the sibling directory a package is unpacked into before it is renamed into place.
     static constexpr const char* kUnpackingSuffix = ".unpacking";

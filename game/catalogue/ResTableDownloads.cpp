@@ -6,6 +6,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "game/app/EventNames.h"
 #include "game/catalogue/ResRequest.h"
 #include "game/catalogue/TagText.h"
 
@@ -25,7 +26,7 @@ void postAllDone(const std::string& tag)
 {
     engine::RefPtr<TagText> text = new TagText(tag);
     text->release(); // the RefPtr holds the only reference
-    engine::NotificationCenter::getInstance()->postNotification(ResTable::kDownloadNotificationAllDone, text);
+    engine::NotificationCenter::getInstance()->postNotification(kDownloadNotificationAllDone, text);
 }
 
 } // namespace

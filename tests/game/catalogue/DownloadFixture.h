@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/events/EventDispatcher.h"
+#include "game/app/EventNames.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/events/NotificationCenter.h"
 #include "engine/network/HttpClient.h"
@@ -37,12 +38,12 @@ struct Notifications : engine::Ref {
     {
         auto* center = engine::NotificationCenter::getInstance();
         center->addObserver(this, [this](engine::Ref* o) { events.push_back("succeed " + name(o)); },
-                            ResTable::kDownloadNotificationSucceed);
+                            kDownloadNotificationSucceed);
         center->addObserver(this, [this](engine::Ref* o) { events.push_back("fail " + name(o)); },
-                            ResTable::kDownloadNotificationFail);
+                            kDownloadNotificationFail);
         center->addObserver(this, [this](engine::Ref* o) {
             events.push_back("done " + static_cast<TagText*>(o)->getText());
-        }, ResTable::kDownloadNotificationAllDone);
+        }, kDownloadNotificationAllDone);
     }
     void detach() { engine::NotificationCenter::getInstance()->removeAllObservers(this); }
     static std::string name(engine::Ref* object)

@@ -1,5 +1,6 @@
 // Answers slower than the resource table's time-outs: kept apart so the other tests stay fast.
 #include "tests/game/catalogue/DownloadFixture.h"
+#include "game/app/EventNames.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ TEST_F(DownloadTest, AnswerPastTheReadTimeoutFailsOnceAndFinishesTheBatch)
     Notifications errorWatcher; // a target of its own: one observer per target and name
     engine::NotificationCenter::getInstance()->addObserver(&errorWatcher, [&](engine::Ref* object) {
         error = static_cast<engine::HttpResponse*>(object)->getErrorBuffer();
-    }, ResTable::kDownloadNotificationFail);
+    }, kDownloadNotificationFail);
     const auto started = Clock::now();
     table().downloadResource({request("/late.zip", "77")}, "late");
     EXPECT_EQ(client->getTimeoutForConnect(), 6);

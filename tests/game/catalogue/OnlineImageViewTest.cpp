@@ -1,5 +1,6 @@
 // Online pictures against a loopback server: shared requests, cached copies, fitting, placeholders.
 #include "game/catalogue/OnlineImageView.h"
+#include "game/app/EventNames.h"
 #include "tests/game/catalogue/DownloadFixture.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(OnlineImageViewTest, UnpackedPackageResultIsLookedUpAsTheThumbnailOfItsTa
     RecordingDelegate delegate;
     view->delegate = &delegate;
     view->registListener("result");
-    DownloadInfo info{"u", "42", kDownloadStatusSuccess, ""};
+    DownloadInfo info{"u", "42", STATUS_SUCCESS, ""};
     FileDownload::notify("result", info);
     EXPECT_EQ(delegate.calls, (Events{"fail u"}));
 
