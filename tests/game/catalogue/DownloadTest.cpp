@@ -90,6 +90,11 @@ TEST_F(DownloadTest, FreshMaterialListArrivesAsAPackage)
 TEST_F(DownloadTest, DroppedRequestsLeaveThePendingSetsSilently)
 {
     auto* client = engine::HttpClient::getInstance();
+    struct Restore {
+        engine::HttpClient* client;
+        size_t count;
+        ~Restore() { client->setMaxConcurrentTransfers(count); }
+    } restore{client, client->getMaxConcurrentTransfers()};
     client->setMaxConcurrentTransfers(1);
     server_.serve("/slow.png", pngBytes(), 200, std::chrono::milliseconds(400));
     server_.serve("/11.png", pngBytes());
@@ -103,7 +108,6 @@ TEST_F(DownloadTest, DroppedRequestsLeaveThePendingSetsSilently)
     ASSERT_TRUE(waitForEvents(2));
     lumicot::test::stepFrames(3);
     EXPECT_EQ(notifications_.events, (Events{"succeed 10", "done c"}));
-    client->setMaxConcurrentTransfers(4);
 }
 
 class FileDownloadTest : public DownloadTest {
