@@ -14,6 +14,7 @@ find_library(OPENCV_CORE_LIBRARY opencv_core REQUIRED)
 find_package(RapidJSON REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(GIF REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(GTest REQUIRED)
@@ -27,3 +28,6 @@ target_include_directories(lumicot_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUD
 add_library(lumicot_opencv INTERFACE IMPORTED)
 target_include_directories(lumicot_opencv SYSTEM INTERFACE ${OPENCV_CORE_INCLUDE_DIR})
 target_link_libraries(lumicot_opencv INTERFACE ${OPENCV_CORE_LIBRARY})
+
+# Loopback HTTP server used only by the HTTP client tests.
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
