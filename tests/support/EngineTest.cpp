@@ -3,6 +3,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/MainThread.h"
+#include "engine/events/NotificationCenter.h"
 #include "engine/events/TouchInput.h"
 #include "engine/scene/Director.h"
 
@@ -16,6 +17,7 @@ using engine::Vec2;
 void resetDirector()
 {
     Director::destroyInstance();
+    engine::NotificationCenter::destroyInstance();
     engine::drainMainThreadQueue();
     engine::AutoreleasePool::getInstance().clear();
     Director::getInstance();
