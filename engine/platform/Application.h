@@ -30,7 +30,8 @@ struct RunOptions {
     static bool parse(int argc, char** argv, RunOptions& options, std::string* error);
 };
 
-// Subclassed by the game. run() starts SDL, calls the launch handler (which creates and
+// Subclassed by the game. run() starts SDL (headless: the recording audio backend; --data-dir:
+// the writable path), calls the launch handler (which creates and
 // installs the GL view when none exists), then loops: SDL events, one Director::mainLoop(dt)
 // per frame interval, until the window closes, quit() is called, a limit is reached or the
 // script ends. Minimising the window calls the background handler, restoring it the

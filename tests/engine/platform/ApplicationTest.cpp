@@ -1,5 +1,8 @@
 // The application loop: launch, limits, scripted headless runs, background and foreground.
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/label/Label.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Image.h"
@@ -101,10 +104,16 @@ TEST_F(ApplicationTest, FrameLimitStopsTheLoop)
 {
     TestApp app;
     engine::RunOptions options = headless();
+    auto data = std::filesystem::path(::testing::TempDir()) / "app_data";
+    options.dataDir = data.string();
+    std::string savedWritable = engine::FileUtils::getInstance()->getWritablePath();
     options.frameLimit = 5;
     options.fixedFrameTime = true;
     EXPECT_EQ(app.run(options), 0);
     EXPECT_EQ(app.frames, 4); // the first frame shows the scene; its timers tick from the next
+    EXPECT_EQ(engine::FileUtils::getInstance()->getWritablePath(), data.string() + "/");
+    EXPECT_NE(dynamic_cast<engine::RecordingAudioBackend*>(&engine::AudioPlayer::getInstance()->backend()), nullptr);
+    engine::FileUtils::getInstance()->setWritablePath(savedWritable);
     EXPECT_EQ(engine::GLView::getInstalled(), nullptr);
 }
 
