@@ -155,6 +155,17 @@ int Application::runScript(GLView& view)
     return ok ? 0 : 1;
 }
 
+int Application::run(int argc, char** argv)
+{
+    RunOptions options;
+    std::string error;
+    if (!RunOptions::parse(argc, argv, options, &error)) {
+        log("%s", error.c_str());
+        return 2;
+    }
+    return run(options);
+}
+
 int Application::run(const RunOptions& options)
 {
     options_ = options;

@@ -53,6 +53,8 @@ public:
 
     // The process exit code: 0 after a normal end, 1 when start-up, the script or a shot fails.
     int run(const RunOptions& options);
+    // run() with the options of the command line; 2 with a message when they are malformed.
+    int run(int argc, char** argv);
     void quit() { quitRequested_ = true; }
 
     const RunOptions& getRunOptions() const { return options_; }

@@ -123,6 +123,11 @@ TEST_F(ApplicationTest, FailuresGiveAnExitCodeOfOne)
     failing.failLaunch = true;
     EXPECT_EQ(failing.run(headless()), 1);
 
+    TestApp badArguments;
+    const char* argv[] = {"lumicot-game", "--headless", "--frames"};
+    EXPECT_EQ(badArguments.run(3, const_cast<char**>(argv)), 2);
+    EXPECT_EQ(badArguments.launches, 0);
+
     TestApp badScript;
     engine::RunOptions options = headless();
     options.scriptFile = writeScript("wait 1\nfly 2\n");
