@@ -230,6 +230,14 @@ void Node::setVisible(bool visible)
     visible_ = visible;
 }
 
+bool Node::isVisibleInTree() const
+{
+    for (const Node* node = this; node; node = node->parent_) {
+        if (!node->visible_) return false;
+    }
+    return true;
+}
+
 // ---- opacity and colour ----
 
 void Node::setOpacity(uint8_t opacity)

@@ -102,6 +102,8 @@ public:
 
     virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
+    // Visible itself and through every ancestor (what hit tests ask).
+    bool isVisibleInTree() const;
 
     // Opacity and colour. The displayed values are what drawing uses: a node's own value,
     // multiplied by its parent's displayed value when the parent cascades.

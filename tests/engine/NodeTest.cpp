@@ -364,6 +364,17 @@ TEST_F(NodeTest, SceneAndLayerFillTheWindowAndNodesKnowTheirScene)
     EXPECT_EQ(Node::create()->getScene(), nullptr);
 }
 
+TEST_F(NodeTest, VisibleInTreeNeedsEveryAncestorVisible)
+{
+    Node* dialog = Node::create();
+    Node* button = Node::create();
+    dialog->addChild(button);
+    EXPECT_TRUE(button->isVisibleInTree());
+    dialog->setVisible(false);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->isVisibleInTree());
+}
+
 TEST_F(NodeTest, AChildWithAParentIsNotAddedTwice)
 {
     Node* a = Node::create();
