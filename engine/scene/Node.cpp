@@ -77,7 +77,8 @@ void Node::addChild(Node* child, int localZOrder, int tag)
     child->updateDisplayedColor(cascadeColorEnabled_ ? displayedColor_ : Color3B::WHITE);
     if (running_) {
         child->onEnter();
-        child->onEnterTransitionDidFinish();
+        // Under a scene still fading in, the hook comes with the scene's at the end of the fade.
+        if (enterTransitionFinished_) child->onEnterTransitionDidFinish();
     }
 }
 
@@ -479,6 +480,7 @@ void Node::resume()
 void Node::onEnter()
 {
     running_ = true;
+    enterTransitionFinished_ = false;
     resume();
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (auto& child : children) {
@@ -488,6 +490,7 @@ void Node::onEnter()
 
 void Node::onEnterTransitionDidFinish()
 {
+    enterTransitionFinished_ = true;
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (auto& child : children) {
         if (child->parent_ == this) child->onEnterTransitionDidFinish();

@@ -209,6 +209,7 @@ private:
     bool cascadeColorEnabled_ = false;
 
     bool running_ = false;
+    bool enterTransitionFinished_ = false;
 
     RefPtr<Scheduler> scheduler_;
     RefPtr<ActionManager> actionManager_;

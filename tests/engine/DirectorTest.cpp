@@ -210,6 +210,23 @@ TEST_F(DirectorTest, CrossFadeBlendsTheNewSceneInOverTheOld)
     director()->setRenderer(nullptr);
 }
 
+TEST_F(DirectorTest, NodeAddedWhileTheSceneFadesInFinishesEnteringWithIt)
+{
+    director()->runWithScene(scene("A"));
+    stepFrames(1);
+    RecordingScene* b = scene("B");
+    director()->replaceScene(TransitionFade::create(0.5f, b));
+    stepFrames(2);
+    log.clear();
+    b->addChild(RecordingNode::create(&log, "panel"));
+    EXPECT_EQ(log, (HookLog{"panel:enter"}));
+    stepFrames(40);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "panel:entered"), 1);
+
+    b->addChild(RecordingNode::create(&log, "late"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "late:entered"), 1);
+}
+
 TEST_F(DirectorTest, PushWithFadeKeepsTheCoveredSceneForAPop)
 {
     RecordingScene* a = scene("A");
