@@ -201,6 +201,26 @@ bool GLView::handleEvent(const SDL_Event& event)
         for (int i = 0; i < std::abs(steps); ++i) pinch(view, steps > 0 ? 1.0f : -1.0f);
         return true;
     }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        auto known = fingers_.find(event.tfinger.fingerId);
+        if (event.type != SDL_FINGERDOWN && known == fingers_.end()) return false;
+        int id = 0;
+        if (event.type == SDL_FINGERDOWN) {
+            id = fingers_[event.tfinger.fingerId] = nextFingerId_++;
+        } else {
+            id = known->second;
+        }
+        if (event.type == SDL_FINGERUP) fingers_.erase(event.tfinger.fingerId);
+        if (fingers_.empty()) nextFingerId_ = kFirstFingerTouchId;
+        Size frame = getFrameSize();
+        Vec2 view{event.tfinger.x * frame.width, event.tfinger.y * frame.height};
+        TouchPhase phase = event.type == SDL_FINGERDOWN ? TouchPhase::BEGAN
+                           : event.type == SDL_FINGERUP ? TouchPhase::ENDED : TouchPhase::MOVED;
+        handleTouches(phase, {{id, viewToDesign(view), view}});
+        return true;
+    }
     case SDL_TEXTINPUT:
         if (!textDelegate_) return false;
         textDelegate_->insertText(event.text.text);
