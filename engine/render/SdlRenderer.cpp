@@ -147,6 +147,7 @@ bool SdlRenderer::ensureFrameTarget()
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (frame_ && w == frameWidth_ && h == frameHeight_) return true;
+    if (w <= 0 || h <= 0) return false; // a minimised window has no pixels to draw into
     if (frame_) SDL_DestroyTexture(frame_);
     frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!frame_) {
@@ -395,6 +396,7 @@ Image* SdlRenderer::readFrame()
 Image* SdlRenderer::readTexture(SDL_Texture* texture, int width, int height)
 {
     flush();
+    if (!texture) return nullptr;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, texture);
     // A clip rectangle would limit the read-back on some back ends.
