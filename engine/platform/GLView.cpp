@@ -60,8 +60,10 @@ bool GLView::initWithFrameSize(const std::string& title, const Size& frameSize, 
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                flags | SdlRenderer::windowFlags(forceSoftware));
     if (!window_) {
-        // Without a GL surface the software back end still works.
+        // Without a GL surface the software back end still works; the GL ones would try to
+        // recreate the window and fail again.
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        forceSoftware = true;
     }
     if (!window_) {
         log("GLView: no window: %s", SDL_GetError());
