@@ -161,8 +161,9 @@ def initializer(field):
 
 
 def header_banner(what):
-    return ("// %s Generated from game/protocol/messages/KessaHouse.schema by\n"
-            "// tools/protocol/generate_records.py: edit the schema, not this file.\n" % what)
+    return ("// %s\n"
+            "// Generated from game/protocol/messages/KessaHouse.schema by tools/protocol/generate_records.py:\n"
+            "// edit the schema, not this file.\n" % what)
 
 
 def emit_records(records):
