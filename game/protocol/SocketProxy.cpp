@@ -5,8 +5,11 @@
 #include "game/protocol/OwnUserId.h"
 #include "game/protocol/RequestEncoder.h"
 #include "game/protocol/codec/PaxByteOrder.h"
+#include "game/room/RoomDecorationItem.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace KessaHouse;
 
@@ -17,6 +20,34 @@ constexpr uint32_t kHeaderWord1 = 23456;
 constexpr uint32_t kHeaderWord2 = 12345;
 
 const char kHeartBeat[] = "heart beat";
+
+// A coordinate as the record's 16-bit field holds it; out-of-range values are held at the
+// nearest end rather than left to an undefined conversion.
+int16_t toWire16(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double low = std::numeric_limits<int16_t>::min();
+    const double high = std::numeric_limits<int16_t>::max();
+    return static_cast<int16_t>(value < low ? low : value > high ? high : value);
+}
+
+Protocol_FurnitureItem toFurnitureItem(const RoomDecorationItem& placed)
+{
+    const RoomDecorationItem::Position& position = placed.getPosition();
+    Protocol_FurnitureItem item;
+    item.index = placed.getItemIndex();
+    item.itemId = placed.getId();
+    item.x = toWire16(std::trunc(position.x));
+    item.y = toWire16(std::trunc(position.y));
+    // Heights arrive as hundredths divided by 100: rounding gives the same hundredths back,
+    // where truncating would lose one on every save (0.29f * 100 is 28.99...).
+    item.z100 = toWire16(std::round(static_cast<double>(position.z) * 100.0));
+    item.rotation = static_cast<int8_t>(placed.getRotation());
+    item.reserved6 = 0;
+    item.reserved7 = 0;
+    return item;
+}
 
 } // namespace
 
@@ -168,6 +199,17 @@ bool SocketProxy::loadRoom(int64_t uid)
     C2S_LoadRoleRoom request;
     request.uid = uid;
     return send(request);
+}
+
+bool SocketProxy::updateRoom(int64_t uid, const std::vector<engine::RefPtr<RoomDecorationItem>>& items)
+{
+    C2S_UpdateRoom request;
+    request.uid = uid;
+    request.items.reserve(items.size());
+    for (const auto& placed : items)
+        if (placed)
+            request.items.push_back(toFurnitureItem(*placed));
+    return sendGrowing(request, kRoomBufferSize);
 }
 
 bool SocketProxy::loadTask(int64_t uid, int64_t selfUid, uint16_t timing)

@@ -2,12 +2,15 @@
 // with the 24-byte header and hands it to the send function the host bridge registered.
 #pragma once
 
+#include "engine/base/RefPtr.h"
 #include "game/protocol/messages/KessaHouseRecords.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+class RoomDecorationItem;
 
 class SocketProxy {
 public:
@@ -52,6 +55,8 @@ public:
     bool updateRole(const KessaHouse::Protocol_RoleInfo& role, int8_t mode);
     bool updateH5Url(int32_t kind, const std::string& roleUrl, const std::string& roomUrl);
     bool loadRoom(int64_t uid);
+    // One furniture item per placed decoration, in the order given; an empty room is sent too.
+    bool updateRoom(int64_t uid, const std::vector<engine::RefPtr<RoomDecorationItem>>& items);
     bool loadTask(int64_t uid, int64_t selfUid, uint16_t timing);
     bool sendTaskResult(int64_t uid, uint16_t taskId, int8_t mark, int64_t selfUid, int8_t flag);
     bool loadTaskStat(int64_t uid);

@@ -146,20 +146,20 @@ def list_entry(rec):
     return e
 
 
-def build_furniture(spec):
+def build_furniture(design):
     """Renders one item: returns (record, files {bare name: bytes}, composite pictures by rotation)."""
-    m = spec['build']()
-    xw, yl, zh = spec['size']
-    rec = {'id': spec['id'], 'category_id': spec['cat'], 'description': spec['name'],
-           'min_app_version': spec['min_app'], 'priority': spec['priority'],
-           'recommendation': spec['rec'], 'mask': spec['mask'], 'packaged': spec['packaged'],
-           'type_id': spec['type_id'], 'size': (xw, yl, zh), 'place_on_top': spec['top']}
+    m = design['build']()
+    xw, yl, zh = design['size']
+    rec = {'id': design['id'], 'category_id': design['cat'], 'description': design['name'],
+           'min_app_version': design['min_app'], 'priority': design['priority'],
+           'recommendation': design['rec'], 'mask': design['mask'], 'packaged': design['packaged'],
+           'type_id': design['type_id'], 'size': (xw, yl, zh), 'place_on_top': design['top']}
     files = {}
     composites = {}
     quads = []
     rendered = {}
-    attached = spec['activity'] in (1, 3, 4)
-    for rot, src, flip in ROTATIONS[spec['rots']]:
+    attached = design['activity'] in (1, 3, 4)
+    for rot, src, flip in ROTATIONS[design['rots']]:
         if src not in rendered:
             frame, images, hulls, seat = m.render(src)
             layers = []
@@ -171,10 +171,10 @@ def build_furniture(spec):
                 comp.alpha_composite(img)
                 small = iso.reduce(img)
                 assert small.size == (frame.w, frame.h)
-                stem = '%d_%d_%d' % (spec['id'], src, index)
+                stem = '%d_%d_%d' % (design['id'], src, index)
                 files[stem + '.png'] = png_bytes(small)
                 if not hulls[index]:
-                    raise SystemExit('%d: layer %d of rotation %d has no outline' % (spec['id'], index, src))
+                    raise SystemExit('%d: layer %d of rotation %d has no outline' % (design['id'], index, src))
                 files[stem + '.json'] = json_text(outline_json(stem + '.png', frame, hulls[index])).encode()
                 layers.append(stem)
             rendered[src] = (frame, layers, seat, comp, iso.reduce(comp))
@@ -183,7 +183,7 @@ def build_furniture(spec):
         q = {'rotation': rot, 'flip_x': 1 if flip else 0}
         if attached:
             if seat is None:
-                raise SystemExit('%d: activity without a seat' % spec['id'])
+                raise SystemExit('%d: activity without a seat' % design['id'])
             sx = frame.w - seat[0] if flip else seat[0]
             q['activity_layer'] = 0
             q['activity_position'] = {'x': f2(sx), 'y': f2(seat[1])}
@@ -192,16 +192,16 @@ def build_furniture(spec):
         quads.append(q)
     frame0 = rendered[0][0]
     conf = base_keys(rec)
-    conf['type_id'] = spec['type_id']
+    conf['type_id'] = design['type_id']
     conf['size'] = {'xw': xw, 'yl': yl, 'zh': float(zh)}
-    if spec['top']:
+    if design['top']:
         conf['top_z'] = float(zh)
         conf['place_on_top'] = 1
     conf['quads'] = quads
-    if spec['activity'] is not None:
-        conf['activity_id'] = spec['activity']
-    if spec['bubble'] is not None:
-        conf['bubble_id'] = spec['bubble']
+    if design['activity'] is not None:
+        conf['activity_id'] = design['activity']
+    if design['bubble'] is not None:
+        conf['bubble_id'] = design['bubble']
         conf['bubble_layer'] = 0
         conf['bubble_position'] = {'x': f2(frame0.w * 0.5), 'y': f2(frame0.h * 0.8 + 50)}
     conf['is_special'] = 0
@@ -306,8 +306,8 @@ def generate(out_dir, preview_dir=None):
     all_files = {}
     composites = {}
 
-    for spec in furniture.ITEMS:
-        rec, conf, files, comps = build_furniture(spec)
+    for design in furniture.ITEMS:
+        rec, conf, files, comps = build_furniture(design)
         if rec['id'] in records:
             raise SystemExit('duplicate id %d' % rec['id'])
         records[rec['id']] = rec

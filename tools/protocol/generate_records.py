@@ -34,7 +34,8 @@ class SchemaError(Exception):
 
 
 class Field:
-    def __init__(self, tag, type_name, name, required, comment):
+    def __init__(self, tag, type_name, name, required, comment, where):
+        self.where = where
         self.tag = tag
         self.type_name = type_name
         self.name = name
@@ -99,7 +100,7 @@ def parse(path):
                 raise SchemaError("%s: tags must increase" % where)
             if any(f.name == m.group(3) for f in current.fields):
                 raise SchemaError("%s: field %s twice" % (where, m.group(3)))
-            current.fields.append(Field(tag, m.group(2), m.group(3), m.group(4) == "req", comment))
+            current.fields.append(Field(tag, m.group(2), m.group(3), m.group(4) == "req", comment, where))
     if current is not None:
         raise SchemaError("%s: record %s has no 'end'" % (path, current.name))
     return records
@@ -117,7 +118,7 @@ def check(records):
                                   % (record.line, record.command, commands[record.command]))
             commands[record.command] = record.name
         for field in record.fields:
-            cpp_type(field.type_name, known, record.line)
+            cpp_type(field.type_name, known, field.where)
         known.add(record.name)
 
 
@@ -160,8 +161,9 @@ def initializer(field):
 
 
 def header_banner(what):
-    return ("// %s Generated from game/protocol/messages/KessaHouse.schema by\n"
-            "// tools/protocol/generate_records.py: edit the schema, not this file.\n" % what)
+    return ("// %s\n"
+            "// Generated from game/protocol/messages/KessaHouse.schema by tools/protocol/generate_records.py:\n"
+            "// edit the schema, not this file.\n" % what)
 
 
 def emit_records(records):

@@ -42,7 +42,7 @@ public:
     }
 
     // The next n bytes where they lie, the cursor moved past them.
-    const char* consume(uint32_t n)
+    [[gnu::always_inline]] const char* consume(uint32_t n)
     {
         if (n > remaining())
             throwBufferOverflow(_length);
@@ -51,7 +51,7 @@ public:
         return at;
     }
 
-    void skip(uint32_t n) { consume(n); }
+    [[gnu::always_inline]] void skip(uint32_t n) { consume(n); }
 
 private:
     const char* _data = nullptr;

@@ -22,6 +22,11 @@ public:
         _length += n;
     }
 
+    // Where up to 16 bytes can go straight in, or nullptr when fewer remain; commitSmall then
+    // counts the bytes actually written.
+    char* reserveSmall() { return _capacity - _length >= 16 ? _buffer.get() + _length : nullptr; }
+    void commitSmall(uint32_t n) { _length += n; }
+
     const char* getBuffer() const { return _buffer.get(); }
     uint32_t getLength() const { return _length; }
     uint32_t getCapacity() const { return _capacity; }

@@ -44,6 +44,19 @@ public:
 std::string paxMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string paxSizeMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Raising out of line keeps the decoder's hot paths small enough to inline.
+template <typename E, typename... Args>
+[[noreturn, gnu::cold, gnu::noinline]] void paxThrow(const char* format, Args... args)
+{
+    throw E(paxMessage(format, args...));
+}
+
+template <typename E, typename... Args>
+[[noreturn, gnu::cold, gnu::noinline]] void paxThrowSize(const char* format, Args... args)
+{
+    throw E(paxSizeMessage(format, args...));
+}
+
 // Out of line so that the readers' hot paths stay small.
 [[noreturn]] void throwBufferOverflow(unsigned length);
 [[noreturn]] void throwNotEnoughBuff();

@@ -43,18 +43,9 @@ public:
     // the first larger tag or at the record's end; a truncated buffer reads as "not found".
     bool skipToTag(uint8_t tag)
     {
-        try {
-            while (_reader.remaining() > 0) {
-                uint8_t type, found;
-                const uint32_t headLength = peekHead(type, found);
-                if (type == PaxType::StructEnd || found >= tag)
-                    return type != PaxType::StructEnd && found == tag;
-                _reader.skip(headLength);
-                skipField(type);
-            }
-        } catch (const PaxDecodeException&) {
-        }
-        return false;
+        uint8_t type;
+        uint32_t headLength;
+        return scanTo(tag, type, headLength);
     }
 
     void skipField()
@@ -113,15 +104,15 @@ public:
             uint8_t innerType, innerTag;
             readHead(innerType, innerTag);
             if (innerType != PaxType::Char)
-                throw PaxDecodeMismatch(paxMessage("skipField with invalid type, type value: %d, %d.",
-                                                   PaxType::SimpleList, innerType));
+                paxThrow<PaxDecodeMismatch>("skipField with invalid type, type value: %d, %d.",
+                                                   PaxType::SimpleList, innerType);
             uint32_t count = 0;
             read(count, 0, true);
             _reader.skip(count);
             break;
         }
         default:
-            throw PaxDecodeMismatch(paxMessage("skipField with invalid type, type value:%d.", type));
+            paxThrow<PaxDecodeMismatch>("skipField with invalid type, type value:%d.", type);
         }
     }
 
@@ -132,73 +123,68 @@ public:
         skipRestOfStruct();
     }
 
-    void read(bool& value, uint8_t tag, bool required)
+    [[gnu::always_inline]] void read(bool& value, uint8_t tag, bool required)
     {
         int8_t byte = value ? 1 : 0;
         read(byte, tag, required);
         value = byte != 0;
     }
 
-    void read(int8_t& value, uint8_t tag, bool required)
+    [[gnu::always_inline]] void read(int8_t& value, uint8_t tag, bool required)
     {
-        if (!skipToTag(tag)) {
-            if (required)
-                throw PaxDecodeRequireNotExist(paxMessage("require field not exist, tag: %d.", tag));
+        uint8_t type;
+        if (!takeField(tag, required, type, true))
             return;
-        }
-        uint8_t type, found;
-        readHead(type, found);
         if (type == PaxType::ZeroTag)
             value = 0;
         else if (type == PaxType::Char)
             value = static_cast<int8_t>(*_reader.consume(1));
         else
-            throw PaxDecodeMismatch(paxMessage("read 'Char' type mismatch, tag: %d, get type: %d.", tag, type));
+            paxThrow<PaxDecodeMismatch>("read 'Char' type mismatch, tag: %d, get type: %d.", tag, type);
     }
 
-    void read(uint8_t& value, uint8_t tag, bool required)
+    [[gnu::always_inline]] void read(uint8_t& value, uint8_t tag, bool required)
     {
         int8_t byte = static_cast<int8_t>(value);
         read(byte, tag, required);
         value = static_cast<uint8_t>(byte);
     }
 
-    void read(int16_t& value, uint8_t tag, bool required) { readInteger(value, tag, required, PaxType::Short, "Short"); }
+    [[gnu::always_inline]] void read(int16_t& value, uint8_t tag, bool required) { readInteger(value, tag, required, PaxType::Short, "Short"); }
 
-    void read(uint16_t& value, uint8_t tag, bool required)
+    [[gnu::always_inline]] void read(uint16_t& value, uint8_t tag, bool required)
     {
         int32_t wide = value;
         read(wide, tag, required);
         value = static_cast<uint16_t>(wide);
     }
 
-    void read(int32_t& value, uint8_t tag, bool required) { readInteger(value, tag, required, PaxType::Int32, "Int32"); }
+    [[gnu::always_inline]] void read(int32_t& value, uint8_t tag, bool required) { readInteger(value, tag, required, PaxType::Int32, "Int32"); }
 
-    void read(uint32_t& value, uint8_t tag, bool required)
+    [[gnu::always_inline]] void read(uint32_t& value, uint8_t tag, bool required)
     {
         int64_t wide = value;
         read(wide, tag, required);
         value = static_cast<uint32_t>(wide);
     }
 
-    void read(int64_t& value, uint8_t tag, bool required) { readInteger(value, tag, required, PaxType::Int64, "Int64"); }
+    [[gnu::always_inline]] void read(int64_t& value, uint8_t tag, bool required) { readInteger(value, tag, required, PaxType::Int64, "Int64"); }
 
     void read(std::string& value, uint8_t tag, bool required)
     {
-        if (!findField(tag, required))
+        uint8_t type;
+        if (!takeField(tag, required, type))
             return;
-        uint8_t type, found;
-        readHead(type, found);
         uint32_t length;
         if (type == PaxType::String1) {
             length = static_cast<unsigned char>(*_reader.consume(1));
         } else if (type == PaxType::String4) {
             length = loadBigEndian32(_reader.consume(4));
             if (length > kPaxMaxStringSize)
-                throw PaxDecodeInvalidValue(paxSizeMessage("invalid string size, tag: %d, size: %d", tag,
-                                                           static_cast<int>(length)));
+                paxThrowSize<PaxDecodeInvalidValue>("invalid string size, tag: %d, size: %d", tag,
+                                                           static_cast<int>(length));
         } else {
-            throw PaxDecodeMismatch(paxMessage("read 'string' type mismatch, tag: %d, get type: %d.", tag, type));
+            paxThrow<PaxDecodeMismatch>("read 'string' type mismatch, tag: %d, get type: %d.", tag, type);
         }
         // consume() checks the length against what remains before the string is sized.
         const char* bytes = _reader.consume(length);
@@ -208,26 +194,25 @@ public:
     // A byte list: raw bytes as a SimpleList, or one 8-bit field per element as a List.
     void read(std::vector<int8_t>& value, uint8_t tag, bool required)
     {
-        if (!findField(tag, required))
+        uint8_t type;
+        if (!takeField(tag, required, type))
             return;
-        uint8_t type, found;
-        readHead(type, found);
         if (type == PaxType::SimpleList) {
             uint8_t innerType, innerTag;
             readHead(innerType, innerTag);
             if (innerType != PaxType::Char)
-                throw PaxDecodeMismatch(paxMessage("type mismatch, tag: %d, type: %d, %d", tag, type, innerType));
+                paxThrow<PaxDecodeMismatch>("type mismatch, tag: %d, type: %d, %d", tag, type, innerType);
             uint32_t count = 0;
             read(count, 0, true);
             if (count > _reader.getLength())
-                throw PaxDecodeInvalidValue(paxSizeMessage("invalid size, tag: %d, type: %d, %d, size: %d", tag, type,
-                                                           innerType, static_cast<int>(count)));
+                paxThrowSize<PaxDecodeInvalidValue>("invalid size, tag: %d, type: %d, %d, size: %d", tag, type,
+                                                           innerType, static_cast<int>(count));
             const char* bytes = _reader.consume(count);
             value.assign(bytes, bytes + count);
         } else if (type == PaxType::List) {
             readListElements(value, tag, type);
         } else {
-            throw PaxDecodeMismatch(paxMessage("type mismatch, tag: %d, type: %d", tag, type));
+            paxThrow<PaxDecodeMismatch>("type mismatch, tag: %d, type: %d", tag, type);
         }
     }
 
@@ -235,12 +220,11 @@ public:
     template <typename T>
     void read(std::vector<T>& value, uint8_t tag, bool required)
     {
-        if (!findField(tag, required))
+        uint8_t type;
+        if (!takeField(tag, required, type))
             return;
-        uint8_t type, found;
-        readHead(type, found);
         if (type != PaxType::List)
-            throw PaxDecodeMismatch(paxMessage("read 'vector' type mismatch, tag: %d, get type: %d.", tag, type));
+            paxThrow<PaxDecodeMismatch>("read 'vector' type mismatch, tag: %d, get type: %d.", tag, type);
         readListElements(value, tag, type);
     }
 
@@ -248,18 +232,17 @@ public:
     template <typename K, typename V>
     void read(std::map<K, V>& value, uint8_t tag, bool required)
     {
-        if (!findField(tag, required))
+        uint8_t type;
+        if (!takeField(tag, required, type))
             return;
-        uint8_t type, found;
-        readHead(type, found);
         if (type != PaxType::Map)
-            throw PaxDecodeMismatch(paxMessage("read 'map' type mismatch, tag: %d, get type: %d.", tag, type));
+            paxThrow<PaxDecodeMismatch>("read 'map' type mismatch, tag: %d, get type: %d.", tag, type);
         DepthGuard guard(*this);
         uint32_t count = 0;
         read(count, 0, true);
         // Every entry takes at least two bytes, so a count above what remains is a lie.
         if (count > _reader.getLength() || count > _reader.remaining())
-            throw PaxDecodeInvalidValue(paxSizeMessage("invalid map, tag: %d, size: %d", tag, static_cast<int>(count)));
+            paxThrowSize<PaxDecodeInvalidValue>("invalid map, tag: %d, size: %d", tag, static_cast<int>(count));
         value.clear();
         for (uint32_t i = 0; i < count; ++i) {
             K key{};
@@ -274,12 +257,11 @@ public:
     template <PaxStruct T>
     void read(T& value, uint8_t tag, bool required)
     {
-        if (!findField(tag, required))
+        uint8_t type;
+        if (!takeField(tag, required, type))
             return;
-        uint8_t type, found;
-        readHead(type, found);
         if (type != PaxType::StructBegin)
-            throw PaxDecodeMismatch(paxMessage("read 'struct' type mismatch, tag: %d, get type: %d.", tag, type));
+            paxThrow<PaxDecodeMismatch>("read 'struct' type mismatch, tag: %d, get type: %d.", tag, type);
         DepthGuard guard(*this);
         value.readFrom(*this);
         skipRestOfStruct();
@@ -292,7 +274,7 @@ private:
         {
             if (++_stream._depth > kPaxMaxDepth) {
                 --_stream._depth;
-                throw PaxDecodeInvalidValue(paxMessage("struct nesting too deep, depth: %u.", kPaxMaxDepth));
+                paxThrow<PaxDecodeInvalidValue>("struct nesting too deep, depth: %u.", kPaxMaxDepth);
             }
         }
         ~DepthGuard() { --_stream._depth; }
@@ -303,17 +285,66 @@ private:
         PaxInputStream& _stream;
     };
 
-    bool findField(uint8_t tag, bool required)
+    // The scan of skipToTag, reading heads straight from the bytes: it runs once per field.
+    [[gnu::always_inline]] inline bool scanTo(uint8_t wanted, uint8_t& type, uint32_t& headLength)
     {
-        if (skipToTag(tag))
+        for (;;) {
+            const uint32_t left = _reader.remaining();
+            if (left == 0)
+                return false;
+            const auto* at = reinterpret_cast<const unsigned char*>(_reader.getBuffer()) + _reader.getCursor();
+            type = at[0] & 0x0F;
+            uint8_t tag = at[0] >> 4;
+            headLength = 1;
+            if (tag == 15) {
+                if (left < 2)
+                    return false;
+                tag = at[1];
+                headLength = 2;
+            }
+            if (type == PaxType::StructEnd || tag > wanted)
+                return false;
+            if (tag == wanted)
+                return true;
+            if (!skipUnknownField(headLength, type))
+                return false;
+        }
+    }
+
+    // A field below the wanted tag; a decode failure inside it ends the scan as "not found".
+    [[gnu::noinline]] bool skipUnknownField(uint32_t headLength, uint8_t type)
+    {
+        try {
+            _reader.skip(headLength);
+            skipField(type);
             return true;
+        } catch (const PaxDecodeException&) {
+            return false;
+        }
+    }
+
+    // Finds the field and moves past its head.
+    [[gnu::always_inline]] inline bool takeField(uint8_t tag, bool required, uint8_t& type, bool fullStop = false)
+    {
+        uint32_t headLength;
+        if (scanTo(tag, type, headLength)) {
+            _reader.skip(headLength);
+            return true;
+        }
         if (required)
-            throw PaxDecodeRequireNotExist(paxMessage("require field not exist, tag: %d", tag));
+            paxThrow<PaxDecodeRequireNotExist>(fullStop ? "require field not exist, tag: %d."
+                                                               : "require field not exist, tag: %d",
+                                                      tag);
         return false;
     }
 
     void skipRestOfStruct()
     {
+        // Usually the record's end is next.
+        if (_reader.remaining() > 0 && static_cast<unsigned char>(_reader.getBuffer()[_reader.getCursor()]) == 0x0B) {
+            _reader.skip(1);
+            return;
+        }
         for (;;) {
             uint8_t type, tag;
             readHead(type, tag);
@@ -325,14 +356,13 @@ private:
 
     // Integers are read sign-extended from any width up to the target's.
     template <typename T>
-    void readInteger(T& value, uint8_t tag, bool required, uint8_t widest, const char* name)
+    [[gnu::always_inline]] inline void readInteger(T& value, uint8_t tag, bool required, uint8_t widest, const char* name)
     {
-        if (!findField(tag, required))
+        uint8_t type;
+        if (!takeField(tag, required, type))
             return;
-        uint8_t type, found;
-        readHead(type, found);
         if (type > widest && type != PaxType::ZeroTag)
-            throw PaxDecodeMismatch(paxMessage("read '%s' type mismatch, tag: %d, get type: %d.", name, tag, type));
+            paxThrow<PaxDecodeMismatch>("read '%s' type mismatch, tag: %d, get type: %d.", name, tag, type);
         switch (type) {
         case PaxType::ZeroTag:
             value = 0;
@@ -361,8 +391,8 @@ private:
         // Every element takes at least one byte: a count above what remains is refused
         // before the vector is sized.
         if (count > _reader.getLength() || count > _reader.remaining())
-            throw PaxDecodeInvalidValue(paxSizeMessage("invalid size, tag: %d, type: %d, size: %d", tag, type,
-                                                       static_cast<int>(count)));
+            paxThrowSize<PaxDecodeInvalidValue>("invalid size, tag: %d, type: %d, size: %d", tag, type,
+                                                       static_cast<int>(count));
         value.resize(count);
         for (auto& element : value)
             read(element, 0, true);

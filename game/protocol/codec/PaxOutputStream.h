@@ -29,51 +29,59 @@ public:
     Writer& getWriter() { return _writer; }
     const Writer& getWriter() const { return _writer; }
 
-    void writeHead(uint8_t type, uint8_t tag) { zolt::writeHead(_writer, type, tag); }
+    [[gnu::always_inline]] void writeHead(uint8_t type, uint8_t tag)
+    {
+        char local[kFieldSize];
+        char* out = slot(local);
+        commit(out, local, encodeHead(out, type, tag));
+    }
 
-    void write(bool value, uint8_t tag) { write(static_cast<int8_t>(value ? 1 : 0), tag); }
+    [[gnu::always_inline]] void write(bool value, uint8_t tag) { write(static_cast<int8_t>(value ? 1 : 0), tag); }
 
-    void write(int8_t value, uint8_t tag)
+    [[gnu::always_inline]] void write(int8_t value, uint8_t tag)
     {
         if (value == 0) {
             writeHead(PaxType::ZeroTag, tag);
             return;
         }
-        char field[3];
-        uint32_t n = encodeHead(field, PaxType::Char, tag);
-        field[n++] = static_cast<char>(value);
-        _writer.writeBuf(field, n);
+        char local[kFieldSize];
+        char* out = slot(local);
+        uint32_t n = encodeHead(out, PaxType::Char, tag);
+        out[n++] = static_cast<char>(value);
+        commit(out, local, n);
     }
 
-    void write(uint8_t value, uint8_t tag) { write(static_cast<int8_t>(value), tag); }
+    [[gnu::always_inline]] void write(uint8_t value, uint8_t tag) { write(static_cast<int8_t>(value), tag); }
 
-    void write(int16_t value, uint8_t tag)
+    [[gnu::always_inline]] void write(int16_t value, uint8_t tag)
     {
         if (value >= -128 && value <= 127) {
             write(static_cast<int8_t>(value), tag);
             return;
         }
-        char field[4];
-        const uint32_t n = encodeHead(field, PaxType::Short, tag);
-        storeBigEndian16(field + n, static_cast<uint16_t>(value));
-        _writer.writeBuf(field, n + 2);
+        char local[kFieldSize];
+        char* out = slot(local);
+        const uint32_t n = encodeHead(out, PaxType::Short, tag);
+        storeBigEndian16(out + n, static_cast<uint16_t>(value));
+        commit(out, local, n + 2);
     }
 
-    void write(uint16_t value, uint8_t tag) { write(static_cast<int32_t>(value), tag); }
+    [[gnu::always_inline]] void write(uint16_t value, uint8_t tag) { write(static_cast<int32_t>(value), tag); }
 
-    void write(int32_t value, uint8_t tag)
+    [[gnu::always_inline]] void write(int32_t value, uint8_t tag)
     {
         if (value >= -32768 && value <= 32767) {
             write(static_cast<int16_t>(value), tag);
             return;
         }
-        char field[6];
-        const uint32_t n = encodeHead(field, PaxType::Int32, tag);
-        storeBigEndian32(field + n, static_cast<uint32_t>(value));
-        _writer.writeBuf(field, n + 4);
+        char local[kFieldSize];
+        char* out = slot(local);
+        const uint32_t n = encodeHead(out, PaxType::Int32, tag);
+        storeBigEndian32(out + n, static_cast<uint32_t>(value));
+        commit(out, local, n + 4);
     }
 
-    void write(uint32_t value, uint8_t tag)
+    [[gnu::always_inline]] void write(uint32_t value, uint8_t tag)
     {
         if (value < 0x80000000u)
             write(static_cast<int32_t>(value), tag);
@@ -81,7 +89,7 @@ public:
             writeInt64(value, tag);
     }
 
-    void write(int64_t value, uint8_t tag)
+    [[gnu::always_inline]] void write(int64_t value, uint8_t tag)
     {
         if (value >= INT32_MIN && value <= INT32_MAX)
             write(static_cast<int32_t>(value), tag);
@@ -91,20 +99,21 @@ public:
 
     void write(std::string_view value, uint8_t tag)
     {
-        char field[6];
+        if (value.size() > kPaxMaxStringSize)
+            paxThrowSize<PaxDecodeInvalidValue>("invalid string size, tag: %d, size: %u", tag,
+                                                static_cast<unsigned>(value.size()));
+        char local[kFieldSize];
+        char* out = slot(local);
         uint32_t n;
         if (value.size() < 256) {
-            n = encodeHead(field, PaxType::String1, tag);
-            field[n++] = static_cast<char>(value.size());
-        } else if (value.size() > kPaxMaxStringSize) {
-            throw PaxDecodeInvalidValue(paxSizeMessage("invalid string size, tag: %d, size: %u", tag,
-                                                       static_cast<unsigned>(value.size())));
+            n = encodeHead(out, PaxType::String1, tag);
+            out[n++] = static_cast<char>(value.size());
         } else {
-            n = encodeHead(field, PaxType::String4, tag);
-            storeBigEndian32(field + n, static_cast<uint32_t>(value.size()));
+            n = encodeHead(out, PaxType::String4, tag);
+            storeBigEndian32(out + n, static_cast<uint32_t>(value.size()));
             n += 4;
         }
-        _writer.writeBuf(field, n);
+        commit(out, local, n);
         _writer.writeBuf(value.data(), static_cast<uint32_t>(value.size()));
     }
     void write(const std::string& value, uint8_t tag) { write(std::string_view(value), tag); }
@@ -149,12 +158,39 @@ public:
     }
 
 private:
-    void writeInt64(uint64_t value, uint8_t tag)
+    // A head and its fixed payload fit in this many bytes.
+    static constexpr uint32_t kFieldSize = 16;
+
+    // A head and its fixed payload go straight into the writer's buffer when it offers room:
+    // building them on the stack and copying them would stall on the copy. slot() gives the
+    // place to write, commit() counts the bytes written there.
+    [[gnu::always_inline]] char* slot(char (&local)[kFieldSize])
     {
-        char field[10];
-        const uint32_t n = encodeHead(field, PaxType::Int64, tag);
-        storeBigEndian64(field + n, value);
-        _writer.writeBuf(field, n + 8);
+        if constexpr (requires { _writer.reserveSmall(); }) {
+            if (char* direct = _writer.reserveSmall())
+                return direct;
+        }
+        return local;
+    }
+
+    [[gnu::always_inline]] void commit(const char* out, const char (&local)[kFieldSize], uint32_t n)
+    {
+        if constexpr (requires { _writer.commitSmall(n); }) {
+            if (out != local) {
+                _writer.commitSmall(n);
+                return;
+            }
+        }
+        _writer.writeBuf(local, n);
+    }
+
+    [[gnu::always_inline]] void writeInt64(uint64_t value, uint8_t tag)
+    {
+        char local[kFieldSize];
+        char* out = slot(local);
+        const uint32_t n = encodeHead(out, PaxType::Int64, tag);
+        storeBigEndian64(out + n, value);
+        commit(out, local, n + 8);
     }
 
     // The growable writer puts a byte list that is a map value out element by element; readers

@@ -286,3 +286,38 @@ TEST(PaxDecoding, SkipFieldConsumesEveryWireType)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RecordDecoding, AbsentOptionalRecordsAndResultsKeepTheirDefaults)
+{
+    // A role reply with only its result: the role is the default one.
+    KessaHouse::S2C_LoadRole loadRole;
+    loadRole.role.uid = 99;
+    loadRole.role.finery.resize(3);
+    const std::string resultOnly = bytes({0x0C});
+    uint32_t length = 1;
+    ASSERT_EQ(KessaHouse::unpack(resultOnly.data(), length, loadRole), 0);
+    EXPECT_TRUE(loadRole.role == KessaHouse::Protocol_RoleInfo{});
+    EXPECT_TRUE(loadRole.wealth.items.empty());
+
+    // A room reply without tag 2 has result 0; with it, the value sent.
+    KessaHouse::S2C_LoadRoleRoom room;
+    const std::string noResult = encode([](Output& os) {
+        os.write(std::vector<int8_t>{}, 0);
+        os.write(std::vector<KessaHouse::Protocol_FurnitureItem>{{{}, 0, 100200, 3, 4, 150, 7, 0, 0}}, 1);
+    });
+    length = static_cast<uint32_t>(noResult.size());
+    ASSERT_EQ(KessaHouse::unpack(noResult.data(), length, room), 0);
+    EXPECT_EQ(room.result, 0);
+    ASSERT_EQ(room.items.size(), 1u);
+    EXPECT_EQ(room.items[0].z100, 150);
+    EXPECT_EQ(room.items[0].rotation, 7); // carried as sent; the room maps it to 2
+
+    const std::string failed = noResult + bytes({0x20, 0x01});
+    length = static_cast<uint32_t>(failed.size());
+    ASSERT_EQ(KessaHouse::unpack(failed.data(), length, room), 0);
+    EXPECT_EQ(room.result, 1);
+}
+
+} // namespace

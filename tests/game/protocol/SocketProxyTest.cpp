@@ -9,6 +9,7 @@
 #include "game/protocol/RequestEncoder.h"
 #include "game/protocol/SocketProxy.h"
 #include "game/protocol/messages/KessaHousePack.h"
+#include "game/room/RoomDecorationItem.h"
 
 #include <functional>
 
@@ -226,6 +227,55 @@ TEST_F(SocketProxyTest, EveryOperationSendsItsCommandAndFields)
         EXPECT_EQ(zolt::loadBigEndian32(frame.data()), frame.size());
         c.check();
     }
+}
+
+std::vector<engine::RefPtr<RoomDecorationItem>> placedItems(int count)
+{
+    std::vector<engine::RefPtr<RoomDecorationItem>> items;
+    for (int i = 0; i < count; ++i) {
+        engine::RefPtr<RoomDecorationItem> item(new RoomDecorationItem());
+        item->release(); // the RefPtr keeps the only reference
+        item->setId(100000 + i);
+        item->setItemIndex(i % 3);
+        item->setRotation(DecorationRotation(2 + i % 4));
+        item->setPosition({float(i % 20) + 0.75f, float(i % 7) + 0.25f, float((i % 5) * 29 / 100.0)});
+        items.push_back(item);
+    }
+    return items;
+}
+
+TEST_F(SocketProxyTest, UpdateRoomSendsOneFurnitureItemPerPlacedDecoration)
+{
+    ASSERT_TRUE(proxy.updateRoom(5, {}));
+    EXPECT_EQ(_host.sent.back().command, 203);
+    EXPECT_EQ(hex(lastFrame()), "00 00 00 1C 00 00 5B A0 00 00 30 39 00 00 00 CB "
+                                "01 02 03 04 05 06 07 08 00 05 19 0C");
+
+    const auto items = placedItems(40);
+    ASSERT_TRUE(proxy.updateRoom(6, items));
+    const auto request = lastRequest<C2S_UpdateRoom>();
+    EXPECT_EQ(request.uid, 6);
+    ASSERT_EQ(request.items.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const auto& item = request.items[i];
+        EXPECT_EQ(item.itemId, 100000 + i);
+        EXPECT_EQ(item.index, i % 3);
+        EXPECT_EQ(item.rotation, 2 + i % 4);
+        EXPECT_EQ(item.x, i % 20); // truncated
+        EXPECT_EQ(item.y, i % 7);
+        // The hundredths the room was loaded with come back unchanged.
+        EXPECT_EQ(item.z100, (i % 5) * 29);
+        EXPECT_EQ(item.reserved6, 0);
+        EXPECT_EQ(item.reserved7, 0);
+    }
+}
+
+TEST_F(SocketProxyTest, UpdateRoomRefusesARoomTooLargeForOneFrame)
+{
+    EXPECT_FALSE(proxy.updateRoom(6, placedItems(400)));
+    EXPECT_TRUE(_host.sent.empty());
+    EXPECT_NE(_log.find("request 203 not sent"), std::string::npos) << _log;
 }
 
 TEST_F(SocketProxyTest, LoadRoomKeepsTheRoomUserId)
