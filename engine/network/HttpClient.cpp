@@ -77,7 +77,11 @@ HttpClient* HttpClient::getInstance()
 
 void HttpClient::destroyInstance()
 {
-    instanceSlot().reset();
+    auto& instance = instanceSlot();
+    if (instance) {
+        instance->shutdown(true);
+        instance.reset();
+    }
 }
 
 HttpClient::HttpClient()
@@ -89,6 +93,13 @@ HttpClient::HttpClient()
 }
 
 HttpClient::~HttpClient()
+{
+    // At process exit the owners may already be gone: their requests are released unheard.
+    shutdown(false);
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void HttpClient::shutdown(bool notifyOwners)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -102,8 +113,14 @@ HttpClient::~HttpClient()
         std::lock_guard<std::mutex> lock(mutex_);
         dropped.swap(pending_);
     }
-    for (auto& job : dropped) notifyCancelled(job->request);
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    for (auto& job : dropped) {
+        if (notifyOwners) {
+            notifyCancelled(job->request);
+        } else {
+            job->request->markCancelled();
+            job->request->release();
+        }
+    }
 }
 
 bool HttpClient::send(HttpRequest* request)

@@ -22,7 +22,7 @@ class HttpClient {
 public:
     static HttpClient* getInstance();
     // Stops the worker; transfers still running are abandoned and their owners told, like
-    // dropped ones, that they were cancelled.
+    // dropped ones, that they were cancelled. (At process exit the owners are not told.)
     static void destroyInstance();
 
     // Hands the request over (the client keeps its own reference until the completion has
@@ -55,6 +55,7 @@ private:
 
     HttpClient();
     void run();
+    void shutdown(bool notifyOwners);
     void startTransfers(void* multi);
     void finishTransfer(void* multi, void* easy, int curlCode);
     static void notifyCancelled(HttpRequest* request);

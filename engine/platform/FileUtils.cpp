@@ -217,7 +217,7 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const
 std::string FileUtils::getWritablePath() const
 {
     if (writablePath_.empty()) {
-        char* preferred = SDL_GetPrefPath("Lumicot", "Lumicot");
+        char* preferred = SDL_GetPrefPath("", "Lumicot");
         if (preferred) {
             writablePath_ = withTrailingSlash(preferred);
             SDL_free(preferred);

@@ -10,6 +10,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -264,6 +266,39 @@ TEST_F(HttpClientTest, ShuttingDownCancelsWhatIsStillRunningOrWaiting)
     b->release();
     engine::drainMainThreadQueue();
     EXPECT_EQ(running.completions + queued.completions, 0);
+}
+
+// In a network namespace of its own even the loopback interface is down, so a connection to
+// 127.0.0.1 fails the way a phone without a network does. Runs in a child process, since only
+// a process with one thread can move itself into a new namespace.
+TEST(HttpClientNetworkTest, UnreachableNetworkIsNamedInTheErrorText)
+{
+    HttpClient::destroyInstance();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNET) != 0) ::_exit(77);
+        std::string error;
+        bool done = false, succeed = true;
+        auto* request = new HttpRequest();
+        request->setUrl("http://127.0.0.1:8470/");
+        request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
+            done = true;
+            succeed = response->isSucceed();
+            error = response->getErrorBuffer();
+        });
+        HttpClient::getInstance()->send(request);
+        request->release();
+        pumpUntil([&] { return done; }, std::chrono::seconds(5));
+        std::fprintf(stderr, "error text: %s\n", error.c_str());
+        HttpClient::destroyInstance();
+        ::_exit(done && !succeed && error.find("Network is unreachable") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no permission to make a network namespace";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's error text above";
 }
 
 } // namespace

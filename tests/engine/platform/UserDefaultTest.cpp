@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -101,7 +102,37 @@ TEST_F(UserDefaultTest, LeftoverTemporaryFromAKilledWriteIsIgnored)
     EXPECT_FALSE(fs::exists(leftover));
 }
 
-TEST_F(UserDefaultTest, KillDuringWritesLeavesAConsistentFile)
+TEST_F(UserDefaultTest, ProcessKilledInTheMiddleOfAWriteLeavesThePreviousContent)
+{
+    auto* store = UserDefault::getInstance();
+    store->setIntegerForKey("round", 1);
+    store->setStringForKey("payload", "small");
+    UserDefault::destroyInstance();
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A file-size limit below the new content: the kernel kills the writer with SIGXFSZ
+        // part-way through the file, as a crash in the middle of the write would.
+        rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        UserDefault::getInstance()->setStringForKey("payload", std::string(1024 * 1024, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was meant to die inside the write";
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+
+    store = restart();
+    EXPECT_EQ(store->getIntegerForKey("round", -1), 1);
+    EXPECT_EQ(store->getStringForKey("payload"), "small");
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+        EXPECT_EQ(entry.path().filename().string(), UserDefault::kFileName) << "leftover removed";
+    }
+}
+
+TEST_F(UserDefaultTest, RandomKillDuringRepeatedWritesLeavesAConsistentFile)
 {
     UserDefault::getInstance()->setIntegerForKey("round", 0);
     UserDefault::destroyInstance();
@@ -109,7 +140,6 @@ TEST_F(UserDefaultTest, KillDuringWritesLeavesAConsistentFile)
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Large values make each rewrite long, so the kill lands inside one.
         auto* store = UserDefault::getInstance();
         for (int round = 1;; ++round) {
             store->setStringForKey("payload", std::string(256 * 1024, static_cast<char>('a' + round % 26)));
@@ -123,12 +153,11 @@ TEST_F(UserDefaultTest, KillDuringWritesLeavesAConsistentFile)
     ASSERT_TRUE(WIFSIGNALED(status));
 
     auto* store = restart();
-    ASSERT_TRUE(fs::exists(store->getFilePath()));
     int round = store->getIntegerForKey("round", -1);
     ASSERT_GE(round, 0) << "the file must still parse";
-    std::string payload = store->getStringForKey("payload");
     if (round > 0) {
         // The payload of a round is written before its counter: it is that round's or the next.
+        std::string payload = store->getStringForKey("payload");
         ASSERT_EQ(payload.size(), 256u * 1024u);
         char expected = static_cast<char>('a' + round % 26);
         char next = static_cast<char>('a' + (round + 1) % 26);
