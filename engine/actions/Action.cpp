@@ -44,7 +44,7 @@ void ActionInterval::startWithTarget(Node* target)
 void ActionInterval::step(float dt)
 {
     elapsed_ += dt;
-    float t = duration_ > 0 ? std::min(1.0f, elapsed_ / duration_) : 1.0f;
+    float t = isDone() ? 1.0f : elapsed_ / duration_;
     update(t);
 }
 

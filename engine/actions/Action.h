@@ -64,7 +64,9 @@ class ActionInterval : public FiniteTimeAction {
 public:
     ActionInterval* clone() const override = 0;
     void startWithTarget(Node* target) override;
-    bool isDone() const override { return elapsed_ >= duration_; }
+    // Frame times summed in floats fall just short of a duration they add up to.
+    static constexpr float TIME_EPSILON = 1e-5f;
+    bool isDone() const override { return elapsed_ + TIME_EPSILON >= duration_; }
     void step(float dt) override;
     float getElapsed() const { return elapsed_; }
 

@@ -43,8 +43,9 @@ GLView* GLView::createWithFrameSize(const std::string& title, const Size& frameS
 
 GLView::~GLView()
 {
-    if (textDelegate_) SDL_StopTextInput();
     renderer_.reset();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return; // the window went with the video subsystem
+    if (textDelegate_) SDL_StopTextInput();
     if (window_) SDL_DestroyWindow(window_);
 }
 

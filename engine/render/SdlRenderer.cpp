@@ -120,8 +120,9 @@ SdlRenderer::~SdlRenderer()
         std::lock_guard<std::mutex> lock(registryMutex);
         liveRenderers.erase(serial_);
     }
-    // Frees every device texture made by this renderer, the frame target included.
-    SDL_DestroyRenderer(renderer_);
+    // Frees every device texture made by this renderer, the frame target included. Once the
+    // video subsystem has quit, SDL has destroyed it with its window already.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_DestroyRenderer(renderer_);
 }
 
 int SdlRenderer::getPixelsWide() const

@@ -145,12 +145,21 @@ void Scheduler::unscheduleAllForTarget(Ref* target)
 
 void Scheduler::unscheduleAll()
 {
-    for (auto& timer : timers_) timer->dead = true;
-    for (auto& entry : updates_) entry->dead = true;
-    targets_.clear();
-    if (!updating_) {
-        timers_.clear();
-        updates_.clear();
+    // System updates (the action manager) stay.
+    std::vector<Ref*> targets;
+    for (auto& [target, state] : targets_) {
+        if (!state->update || state->update->priority != PRIORITY_SYSTEM || !state->timers.empty()) {
+            targets.push_back(target);
+        }
+    }
+    for (Ref* target : targets) {
+        auto it = targets_.find(target);
+        if (it == targets_.end()) continue;
+        for (auto& timer : std::vector(it->second->timers)) removeTimer(timer);
+        if (it = targets_.find(target); it != targets_.end() && it->second->update &&
+                                        it->second->update->priority != PRIORITY_SYSTEM) {
+            unscheduleUpdate(target);
+        }
     }
 }
 

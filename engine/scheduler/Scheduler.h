@@ -43,6 +43,7 @@ public:
 
     // Removes the timers and the update of a target.
     void unscheduleAllForTarget(Ref* target);
+    // Everything but the system updates (the action manager).
     void unscheduleAll();
 
     // A paused target keeps its timers; their time does not advance.

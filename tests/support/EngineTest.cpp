@@ -3,6 +3,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/MainThread.h"
+#include "engine/events/NotificationCenter.h"
 #include "engine/events/TouchInput.h"
 #include "engine/scene/Director.h"
 
@@ -16,7 +17,8 @@ using engine::Vec2;
 void resetDirector()
 {
     Director::destroyInstance();
-    engine::drainMainThreadQueue();
+    engine::NotificationCenter::destroyInstance();
+    engine::discardMainThreadQueue();
     engine::AutoreleasePool::getInstance().clear();
     Director::getInstance();
 }

@@ -9,8 +9,8 @@
 
 namespace lumicot::test {
 
-// Ends every scene, drops timers, actions and listeners, and drains the autorelease pool and
-// the main-thread queue, leaving a director with no renderer and a 1136 × 640 view.
+// Ends every scene, drops timers, actions, listeners and notification observers, and drains the
+// autorelease pool and the main-thread queue, leaving a director with no renderer and a 1136 × 640 view.
 void resetDirector();
 
 // Runs n frames of dt seconds each through Director::mainLoop.
