@@ -51,8 +51,8 @@ public:
     // (".jpg"/".jpeg" or else PNG); a JPG has no alpha, so the picture is flattened over
     // black. `onSaved` runs after the file is written (a failure is logged); "" for an empty
     // name.
-    std::string saveToFile(const std::string& fileName, SaveCallback onSaved = nullptr);
-    std::string saveToFile(const std::string& fileName, Format format, SaveCallback onSaved = nullptr);
+    virtual std::string saveToFile(const std::string& fileName, SaveCallback onSaved = nullptr);
+    virtual std::string saveToFile(const std::string& fileName, Format format, SaveCallback onSaved = nullptr);
 
 protected:
     // Runs once the file is written (ok or not), before the callback; subclasses extend it.
