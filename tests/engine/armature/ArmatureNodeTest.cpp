@@ -3,6 +3,7 @@
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/armature/Skin.h"
 #include "engine/sprite/SpriteFrameCache.h"
+#include "engine/sprite/SpriteSheet.h"
 #include "tests/engine/formats/DocExample.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
@@ -125,6 +126,27 @@ TEST_F(ArmatureNodeTest, MovementAndFrameEventsReachTheCallbacks)
     armature->getAnimation()->setMovementEventCallFunc(nullptr);
     stepFrames(20, 0.1f);
     EXPECT_FALSE(armature->getAnimation()->isPlaying());
+}
+
+TEST_F(ArmatureNodeTest, DisplayRecordsFindFramesLoadedAfterThem)
+{
+    Armature* armature = addDemo();
+    Bone* head = armature->getBone("head");
+    DisplayData later;
+    later.name = "green.png"; // in sheet.plist, not loaded yet
+    head->addDisplay(later, 2);
+    head->changeDisplayWithIndex(2, true);
+    EXPECT_EQ(head->getDisplayRenderNode(), nullptr);
+    ASSERT_TRUE(engine::addSpriteFramesWithFile("sheet.plist"));
+    head->changeDisplayWithIndex(2, true);
+    ASSERT_NE(head->getDisplayRenderNode(), nullptr);
+    render();
+    EXPECT_PIXEL(320, 328, kGreen);
+    // Mirrored with a negative x scale, the arm shows on the other side of the body.
+    armature->setScaleX(-1);
+    render();
+    EXPECT_PIXEL(355, 310, kBlack);
+    EXPECT_PIXEL(245, 310, kBlue); // node origin 300: bone space x = 35 lands at 300 − 20 − 35
 }
 
 } // namespace
