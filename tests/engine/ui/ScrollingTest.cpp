@@ -207,4 +207,35 @@ TEST_F(ScrollingTest, HorizontalTableStartsAtTheLeft)
     EXPECT_EQ(table->cellAtIndex(0), nullptr);
 }
 
+TEST_F(ScrollingTest, BuildingTheLastCellMayReloadTheTable)
+{
+    // Like a paged list: building the last card asks for more, and the table reloads.
+    struct Paged : CountingSource {
+        TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) override
+        {
+            TableViewCell* cell = CountingSource::tableCellAtIndex(table, idx);
+            if (idx == count - 1 && count < 12) {
+                count += 4;
+                table->reloadData();
+            }
+            return cell;
+        }
+    } paged;
+    paged.count = 4;
+    TableView* table = TableView::create(&paged, {100, 200}); // five cells fit in the view
+    scene->addChild(table);
+    EXPECT_EQ(paged.count, 8); // the fourth card was built and asked for four more
+    EXPECT_EQ(table->getInnerContainerSize(), Size(100, 8 * 40));
+    EXPECT_EQ(table->cellAtIndex(7), nullptr);
+    table->setContentOffset({0, 0}); // the bottom: card 7 is built and asks for more
+    EXPECT_EQ(paged.count, 12);
+    EXPECT_EQ(table->getInnerContainerSize(), Size(100, 12 * 40));
+    // The reload kept what was on screen.
+    EXPECT_NE(table->cellAtIndex(7), nullptr);
+    EXPECT_EQ(table->getContentOffset(), engine::Vec2(0, -160));
+    table->setContentOffset({0, 0});
+    EXPECT_NE(table->cellAtIndex(11), nullptr);
+    EXPECT_EQ(paged.count, 12);
+}
+
 } // namespace
