@@ -198,6 +198,8 @@ void ScrollView::onTouchCancelled(Touch* touch, Event* event)
 
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
 {
+    // A view with its touches turned off does not scroll under its children either.
+    if ((!isTouchEnabled() || !isEnabled()) && !pressed_) return;
     Vec2 location = touch->getLocation();
     switch (type) {
     case TouchEventType::BEGAN: handlePress(location); break;

@@ -2,6 +2,8 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/armature/Skin.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/render/TextureCache.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/sprite/SpriteSheet.h"
 #include "tests/engine/formats/DocExample.h"
@@ -50,9 +52,22 @@ TEST_F(ArmatureNodeTest, RegistrationByTheExportAloneLoadsEveryAtlas)
     EXPECT_EQ(armature->getContentSize(), engine::Size(70, 36)); // body, head and arm at rest
     EXPECT_EQ(Armature::create("nothing"), nullptr);
 
+    auto& textures = engine::TextureCache::getInstance();
+    engine::Texture* atlas1 = frames.getSpriteFrameByName("arm.png")->getTexture();
+    EXPECT_EQ(textures.getTextureForKey("demo1.png"), atlas1);
+    armature->removeFromParent();
+    engine::AutoreleasePool::getInstance().clear();
     ArmatureDataManager::getInstance().removeArmatureFileInfo("demo.ExportJson");
     EXPECT_FALSE(ArmatureDataManager::getInstance().hasArmatureData("demo"));
     EXPECT_FALSE(frames.hasSpriteFrame("arm.png"));
+    EXPECT_EQ(textures.getTextureForKey("demo1.png"), nullptr); // the atlas pictures went too
+    EXPECT_EQ(textures.getTextureForKey("demo0.png"), nullptr);
+
+    // Registering atlas by atlas, as exports with several atlases are: one armature, both sheets.
+    EXPECT_EQ(ArmatureDataManager::getInstance().addArmatureFileInfo("demo0.png", "demo0.plist", "demo.ExportJson"), "demo");
+    EXPECT_EQ(ArmatureDataManager::getInstance().addArmatureFileInfo("demo1.png", "demo1.plist", "demo.ExportJson"), "demo");
+    EXPECT_TRUE(frames.hasSpriteFrame("head_alt.png"));
+    EXPECT_EQ(ArmatureDataManager::getInstance().getArmatureNames(), (std::vector<std::string>{"demo"}));
     ArmatureDataManager::getInstance().removeArmatureFileInfo("demo.ExportJson"); // not loaded: nothing
     EXPECT_EQ(ArmatureDataManager::getInstance().addArmatureFileInfo("missing.ExportJson"), "");
 }

@@ -82,6 +82,14 @@ TEST_F(ScrollingTest, ChildrenActOnTapButADragCancelsThem)
     EXPECT_TRUE(draggingSeen);
     EXPECT_EQ(log.events.back(), "5:cancelled");
     EXPECT_LT(view->getInnerContainerPosition().x, 0);
+
+    // With its touches off the view stays put, and the child acts even after a drag.
+    view->jumpToLeft();
+    view->setTouchEnabled(false);
+    log.events.clear();
+    drag({40, 20}, {10, 20}, 6);
+    EXPECT_EQ(view->getInnerContainerPosition().x, 0);
+    EXPECT_EQ(log.events.back(), "5:ended");
 }
 
 TEST_F(ScrollingTest, PageViewTurnsAndReportsDirectionAndPage)
