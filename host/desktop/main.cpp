@@ -1,5 +1,6 @@
 // The desktop game: command line, host services, writable directory, then the application.
 #include "game/app/AppDelegate.h"
+#include "game/catalogue/CatalogueLaunch.h"
 #include "host/desktop/DesktopHostServices.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
 
     host::DesktopHostServices services;
     host::setServices(&services);
+
+    installCatalogueLaunchHooks();
 
     AppDelegate app;
     int status = app.run(options);
