@@ -112,8 +112,8 @@ void serveFile(const std::string& root, const std::string& relative, httplib::Re
 } // namespace
 
 HttpService::HttpService(const ServerConfig& config, Storage& storage, AccountService& accounts,
-                         const ContentLibrary& content, std::function<int64_t()> clock)
-    : _config(config), _storage(storage), _accounts(accounts), _content(content), _clock(std::move(clock)),
+                         std::function<int64_t()> clock)
+    : _config(config), _storage(storage), _accounts(accounts), _clock(std::move(clock)),
       _picturesDir(config.dataDir + "/pictures"), _http(std::make_unique<httplib::Server>())
 {
     std::error_code ec;
@@ -156,7 +156,9 @@ int HttpService::bind(const std::string& address, int port)
     return _http->bind_to_port(address, port) ? port : -1;
 }
 
-bool HttpService::serve() { return _http->listen_after_bind(); }
+bool HttpService::serve() { return _content && _http->listen_after_bind(); }
+
+bool HttpService::running() const { return _http && _http->is_running(); }
 
 void HttpService::stop()
 {
@@ -224,11 +226,11 @@ void HttpService::routes()
     });
 
     http.Get(R"(/lists/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        serveFile(_content.listsDir(), req.matches[1], res);
+        serveFile(_content->listsDir(), req.matches[1], res);
     });
 
     http.Get(R"(/content/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        serveFile(_content.servedDir(), req.matches[1], res);
+        serveFile(_content->servedDir(), req.matches[1], res);
     });
 
     // Avatar pictures under "/<account>/<account>/<size code>" of the avatar hosts, which may

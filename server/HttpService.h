@@ -19,8 +19,9 @@ namespace server {
 
 class HttpService {
 public:
-    HttpService(const ServerConfig& config, Storage& storage, AccountService& accounts, const ContentLibrary& content,
-                std::function<int64_t()> clock);
+    // The content may be handed over after binding, but before serve().
+    HttpService(const ServerConfig& config, Storage& storage, AccountService& accounts, std::function<int64_t()> clock);
+    void setContent(const ContentLibrary& content) { _content = &content; }
     ~HttpService();
 
     // Binds to the configured address; port 0 picks a free one. Returns the port, or −1.
@@ -28,6 +29,7 @@ public:
     // Serves until stop(); call on a thread of its own.
     bool serve();
     void stop();
+    bool running() const;
 
     std::string picturesDir() const { return _picturesDir; }
 
@@ -37,7 +39,7 @@ private:
     const ServerConfig& _config;
     Storage& _storage;
     AccountService& _accounts;
-    const ContentLibrary& _content;
+    const ContentLibrary* _content = nullptr;
     std::function<int64_t()> _clock;
     std::string _picturesDir;
     std::unique_ptr<httplib::Server> _http;

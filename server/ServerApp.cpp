@@ -29,8 +29,15 @@ ServerApp::ServerApp(ServerConfig config, ServerOptions options)
         std::filesystem::permissions(_config.dataDir, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
     _storage = std::make_unique<SqliteStorage>(_config.dataDir + "/lumicot.sqlite");
-    _content = std::make_unique<ContentLibrary>(_config);
     _accounts = std::make_unique<AccountService>(*_storage, _config.sessionHours, options.cheapHashing);
+    // The HTTP port first: every address handed out (lists, pictures, avatars) names it.
+    _http = std::make_unique<HttpService>(_config, *_storage, *_accounts, _clock);
+    _httpPort = _http->bind(_config.bindAddress, _config.httpPort);
+    if (_httpPort < 0)
+        throw std::runtime_error("cannot bind the HTTP port " + std::to_string(_config.httpPort));
+    _config.rebase(_httpPort);
+    _content = std::make_unique<ContentLibrary>(_config);
+    _http->setContent(*_content);
     _seeded = seedIfEmpty(*_storage, *_accounts, *_content, _config, _clock());
     if (!_seeded.empty() && _config.demoPassword.empty()) {
         const std::string path = _config.dataDir + "/demo-accounts.txt";
@@ -41,10 +48,6 @@ ServerApp::ServerApp(ServerConfig config, ServerOptions options)
     _tcp = std::make_unique<GameTcpServer>(_io, _config.bindAddress, static_cast<uint16_t>(_config.gamePort), *_game,
                                            *_accounts, _clock);
     _gamePort = _tcp->port();
-    _http = std::make_unique<HttpService>(_config, *_storage, *_accounts, *_content, _clock);
-    _httpPort = _http->bind(_config.bindAddress, _config.httpPort);
-    if (_httpPort < 0)
-        throw std::runtime_error("cannot bind the HTTP port " + std::to_string(_config.httpPort));
 }
 
 ServerApp::~ServerApp() { stop(); }
@@ -65,7 +68,15 @@ void ServerApp::start()
             }
         }
     });
-    _httpThread = std::thread([this] { _http->serve(); });
+    _httpEnded = false;
+    _httpThread = std::thread([this] {
+        if (!_http->serve())
+            logLine("server: the HTTP side stopped serving");
+        _httpEnded = true;
+    });
+    // A stop that came before the listening loop had begun would not end it.
+    while (!_http->running() && !_httpEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     logLine("server: game port " + _config.bindAddress + ":" + std::to_string(_gamePort) + ", http " +
             _config.baseUrl + " (port " + std::to_string(_httpPort) + "), data " + _config.dataDir);
 }

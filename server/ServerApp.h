@@ -13,6 +13,7 @@
 
 #include <asio.hpp>
 
+#include <atomic>
 #include <memory>
 #include <random>
 #include <thread>
@@ -63,6 +64,7 @@ private:
     int _gamePort = 0;
     int _httpPort = 0;
     bool _running = false;
+    std::atomic<bool> _httpEnded{false};
 };
 
 } // namespace server

@@ -92,13 +92,18 @@ void ServerConfig::complete()
         dataDir = std::string(LUMICOT_BINARY_DIR) + "/server-data";
     if (contentDir.empty())
         contentDir = std::string(LUMICOT_SOURCE_DIR) + "/content";
-    if (baseUrl.empty())
+    if (baseUrl.empty() || _derivedBaseUrl) {
         baseUrl = "http://" + bindAddress + ":" + std::to_string(httpPort);
+        _derivedBaseUrl = true;
+    }
     while (!baseUrl.empty() && baseUrl.back() == '/')
         baseUrl.pop_back();
-    for (auto& host : avatarHosts) {
-        if (host.empty())
+    for (size_t i = 0; i < avatarHosts.size(); ++i) {
+        auto& host = avatarHosts[i];
+        if (host.empty() || _derivedAvatarHost[i]) {
             host = baseUrl + "/avatar";
+            _derivedAvatarHost[i] = true;
+        }
         while (!host.empty() && host.back() == '/')
             host.pop_back();
     }
@@ -108,6 +113,12 @@ void ServerConfig::complete()
         threads = 1;
     if (lotteryWinPercent < 0 || lotteryWinPercent > 100)
         throw ConfigError("lottery-win-percent lies between 0 and 100");
+}
+
+void ServerConfig::rebase(int boundHttpPort)
+{
+    httpPort = boundHttpPort;
+    complete();
 }
 
 void readConfigFile(ServerConfig& config, const std::string& path)

@@ -41,7 +41,13 @@ struct ServerConfig {
 
     // Fills what the settings left empty from what they set.
     void complete();
+    // Once the HTTP port is bound (port 0 picks one), addresses derived from it follow it.
+    void rebase(int boundHttpPort);
     void set(const std::string& key, const std::string& value);
+
+private:
+    bool _derivedBaseUrl = false;
+    std::array<bool, 4> _derivedAvatarHost{};
 };
 
 // Flags are --key=value or --key value; --config FILE reads a file first, in the order given.

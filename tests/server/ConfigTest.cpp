@@ -43,3 +43,15 @@ TEST(ServerConfigTest, RefusesWhatItDoesNotKnow)
     for (const auto& args : cases)
         EXPECT_THROW(parseServerConfig(args), ConfigError) << args[0];
 }
+
+TEST(ServerConfigTest, DerivedAddressesFollowTheBoundPortAndSetOnesStay)
+{
+    ServerConfig c = parseServerConfig({"--http-port", "0", "--avatar-host-2", "http://pictures.test"});
+    c.rebase(41234);
+    EXPECT_EQ(c.baseUrl, "http://127.0.0.1:41234");
+    EXPECT_EQ(c.avatarHosts[0], "http://127.0.0.1:41234/avatar");
+    EXPECT_EQ(c.avatarHosts[1], "http://pictures.test");
+    ServerConfig fixed = parseServerConfig({"--base-url", "http://game.test"});
+    fixed.rebase(41234);
+    EXPECT_EQ(fixed.baseUrl, "http://game.test");
+}

@@ -1,6 +1,8 @@
 // The game port over real loopback TCP, with a client built on the codec.
 #include "ServerTestSupport.h"
 
+#include <thread>
+
 using namespace server;
 using namespace server::test;
 using namespace KessaHouse;
@@ -133,6 +135,44 @@ TEST_F(EndToEndTest, RepliesComeBackInRequestOrderAndUnknownCommandsAreSkipped)
     ASSERT_TRUE(first && second);
     EXPECT_EQ(wordAt(first->second, 8), 2704u);
     EXPECT_EQ(wordAt(second->second, 8), 2801u);
+}
+
+TEST_F(EndToEndTest, ConcurrentClientsAllGetTheirRepliesAndEveryWriteLands)
+{
+    constexpr int kClients = 8;
+    constexpr int kRounds = 30;
+    const int64_t board = uidOf(kBob);
+    const int64_t notesBefore = app->storage().noteCount(board);
+    std::vector<std::string> tokens;
+    for (int c = 0; c < kClients; ++c)
+        tokens.push_back(tokenFor(kAlice + (c % 5 == 1 ? 0 : c % 5)));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kClients; ++c)
+        threads.emplace_back([&, c] {
+            GameClient client(app->gamePort());
+            if (!client.open(tokens[static_cast<size_t>(c)])) {
+                ++failures;
+                return;
+            }
+            for (int r = 0; r < kRounds; ++r) {
+                C2S_UpdateRoom room;
+                room.uid = client.uid;
+                room.items.resize(1);
+                room.items[0].itemId = 100210001;
+                room.items[0].x = static_cast<int16_t>(r);
+                C2S_AddRoleBoard note;
+                note.uid = board;
+                note.text = std::to_string(c) + "/" + std::to_string(r);
+                if (client.call<S2C_UpdateRoom>(room).result != 0 || client.call<S2C_AddRoleBoard>(note).result != 0 ||
+                    client.call<S2C_LoadRoleRoom>(withUid<C2S_LoadRoleRoom>(board)).result != 0)
+                    ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(app->storage().noteCount(board), notesBefore + kClients * kRounds);
 }
 
 TEST_F(EndToEndTest, ARevokedSessionClosesTheConnection)

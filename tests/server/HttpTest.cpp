@@ -206,6 +206,7 @@ TEST_F(HttpTest, ServesListsThumbnailsPackagesAndAvatars)
     GameSession alice = sessionOf(kAlice);
     const auto resources = ask<KessaHouse::S2C_GetResource>(alice, KessaHouse::C2S_GetResource{});
     const std::string listUrl = resources.resources.at("material").url;
+    ASSERT_EQ(listUrl.rfind("http://127.0.0.1:" + std::to_string(app->httpPort()) + "/lists/", 0), 0u) << listUrl;
     auto list = client().Get(listUrl.substr(config.baseUrl.size()).c_str());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->status, 200);

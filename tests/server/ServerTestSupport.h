@@ -119,6 +119,7 @@ protected:
         options.clock = [this] { return now.load(); };
         options.random = [this](int n) { return n <= 1 ? 0 : draw.load() % n; };
         app = std::make_unique<ServerApp>(config, options);
+        config = app->config(); // with the addresses of the ports actually bound
         app->start();
     }
 

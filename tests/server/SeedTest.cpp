@@ -1,0 +1,77 @@
+// A fresh database: demo players with roles, rooms from the content, friends and boards, tasks
+// and gift boxes; generated demo passwords in a file only its owner may read.
+#include "ServerTestSupport.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+using namespace server;
+using namespace server::test;
+
+namespace {
+
+class SeedTest : public ServerFixture {};
+
+TEST_F(SeedTest, ANewPlayerHasFriendsToVisit)
+{
+    const auto alice = app->storage().findAccount(kAlice);
+    ASSERT_TRUE(alice);
+    EXPECT_EQ(alice->uid, 2);
+    const auto role = app->storage().findRole(alice->uid);
+    ASSERT_TRUE(role);
+    EXPECT_TRUE(role->finery.empty());
+    EXPECT_EQ(role->part4, 300030000);
+    EXPECT_EQ(role->part6, 300010002);
+    EXPECT_EQ(role->part7, 300050000);
+    EXPECT_EQ(role->part10, 300060008);
+    EXPECT_EQ(role->part11, 300040000);
+
+    // The first room is the starter room, the next ones are the content's suits.
+    const auto first = app->storage().room(alice->uid);
+    const auto second = app->storage().room(uidOf(kBob));
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const auto& i) { return i.itemId == 100210001; }));
+
+    EXPECT_EQ(app->storage().friends(alice->uid).size(), 4u);
+    EXPECT_GT(app->storage().noteCount(alice->uid), 10);
+    EXPECT_GT(app->storage().unreadMessages(alice->uid), 0);
+    EXPECT_EQ(app->storage().tasks().size(), 4u);
+    EXPECT_EQ(app->storage().lotteryBoxes().size(), 3u);
+    EXPECT_FALSE(app->storage().findAccount(kNewcomer)->uid > 0);
+}
+
+TEST_F(SeedTest, SeedingHappensOnceAndSurvivesARestart)
+{
+    const int64_t notes = app->storage().noteCount(2);
+    EXPECT_FALSE(app->seededAccounts().empty());
+    app.reset();
+    app = std::make_unique<ServerApp>(config, ServerOptions{true, [this] { return now.load(); }, {}});
+    EXPECT_TRUE(app->seededAccounts().empty());
+    EXPECT_EQ(app->storage().noteCount(2), notes);
+    EXPECT_TRUE(app->accounts().login(kAlice, kDemoPassword, now.load()));
+}
+
+class GeneratedPasswordTest : public ServerFixture {
+    void configure(ServerConfig& c) override { c.demoPassword.clear(); }
+};
+
+TEST_F(GeneratedPasswordTest, DemoPasswordsGoToAnOwnerOnlyFile)
+{
+    const std::string path = config.dataDir + "/demo-accounts.txt";
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+    std::ifstream in(path);
+    std::string header, number, password;
+    std::getline(in, header);
+    in >> number >> password;
+    EXPECT_EQ(number, std::to_string(kAlice));
+    EXPECT_GE(password.size(), 12u);
+    EXPECT_TRUE(app->accounts().login(kAlice, password, now.load()));
+    EXPECT_FALSE(app->accounts().login(kAlice, kDemoPassword, now.load()));
+}
+
+} // namespace
