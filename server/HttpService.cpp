@@ -175,6 +175,8 @@ void HttpService::routes()
         if (!parseNumber(field(req, "account"), number))
             return refuse(res, 400, 1, "account number required");
         const std::string password = field(req, "password");
+        if (password.size() > 1024)
+            return refuse(res, 400, 1, "password too long");
         std::optional<LoginResult> login;
         try {
             login = _accounts.login(number, password, _clock());
