@@ -172,7 +172,7 @@ private:
 
 GameTcpServer::GameTcpServer(asio::io_context& io, const std::string& address, uint16_t port, GameService& game,
                              AccountService& accounts, std::function<int64_t()> clock)
-    : _io(io), _acceptor(io), _game(game), _accounts(accounts), _clock(std::move(clock))
+    : _io(io), _acceptor(io), _retry(io), _game(game), _accounts(accounts), _clock(std::move(clock))
 {
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(address), port);
     _acceptor.open(endpoint.protocol());
@@ -187,13 +187,24 @@ void GameTcpServer::stop()
 {
     asio::error_code ec;
     _acceptor.close(ec);
+    _retry.cancel();
 }
 
 void GameTcpServer::accept()
 {
     _acceptor.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
-        if (ec)
+        if (ec == asio::error::operation_aborted || !_acceptor.is_open())
             return; // closed by stop()
+        if (ec) {
+            // Out of descriptors and the like: try again shortly rather than stop accepting.
+            logLine("game port: accept failed: " + ec.message());
+            _retry.expires_after(std::chrono::milliseconds(100));
+            _retry.async_wait([this](const asio::error_code& wait) {
+                if (!wait)
+                    accept();
+            });
+            return;
+        }
         std::make_shared<Connection>(std::move(socket), _game, _accounts, _clock)->start();
         accept();
     });

@@ -29,6 +29,7 @@ private:
 
     asio::io_context& _io;
     asio::ip::tcp::acceptor _acceptor;
+    asio::steady_timer _retry;
     GameService& _game;
     AccountService& _accounts;
     std::function<int64_t()> _clock;
