@@ -13,8 +13,9 @@ namespace {
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(asio::ip::tcp::socket socket, GameService& game, AccountService& accounts,
-               std::function<int64_t()>& clock)
-        : _socket(std::move(socket)), _timer(_socket.get_executor()), _game(game), _accounts(accounts), _clock(clock)
+               std::function<int64_t()>& clock, int idleSeconds)
+        : _socket(std::move(socket)), _timer(_socket.get_executor()), _game(game), _accounts(accounts), _clock(clock),
+          _idleSeconds(idleSeconds)
     {
         asio::error_code ec;
         const auto remote = _socket.remote_endpoint(ec);
@@ -31,7 +32,7 @@ public:
 private:
     void armTimer()
     {
-        _timer.expires_after(std::chrono::seconds(GameTcpServer::kIdleSeconds));
+        _timer.expires_after(std::chrono::seconds(_idleSeconds));
         _timer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
             if (!ec)
                 self->close("idle");
@@ -158,6 +159,7 @@ private:
     GameService& _game;
     AccountService& _accounts;
     std::function<int64_t()>& _clock;
+    int _idleSeconds;
     std::string _peer;
     std::array<uint8_t, 4> _lengthBytes{};
     std::string _body;
@@ -171,8 +173,9 @@ private:
 } // namespace
 
 GameTcpServer::GameTcpServer(asio::io_context& io, const std::string& address, uint16_t port, GameService& game,
-                             AccountService& accounts, std::function<int64_t()> clock)
-    : _io(io), _acceptor(io), _retry(io), _game(game), _accounts(accounts), _clock(std::move(clock))
+                             AccountService& accounts, std::function<int64_t()> clock, int idleSeconds)
+    : _io(io), _acceptor(io), _retry(io), _game(game), _accounts(accounts), _clock(std::move(clock)),
+      _idleSeconds(idleSeconds)
 {
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(address), port);
     _acceptor.open(endpoint.protocol());
@@ -205,7 +208,7 @@ void GameTcpServer::accept()
             });
             return;
         }
-        std::make_shared<Connection>(std::move(socket), _game, _accounts, _clock)->start();
+        std::make_shared<Connection>(std::move(socket), _game, _accounts, _clock, _idleSeconds)->start();
         accept();
     });
 }

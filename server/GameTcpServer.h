@@ -15,14 +15,12 @@ namespace server {
 class GameTcpServer {
 public:
     // Binds at once; port 0 picks a free port (see port()).
+    // A connection without any envelope for idleSeconds is closed.
     GameTcpServer(asio::io_context& io, const std::string& address, uint16_t port, GameService& game,
-                  AccountService& accounts, std::function<int64_t()> clock);
+                  AccountService& accounts, std::function<int64_t()> clock, int idleSeconds = 120);
 
     uint16_t port() const { return _port; }
     void stop();
-
-    // Seconds without an envelope after which a connection is closed.
-    static constexpr int kIdleSeconds = 120;
 
 private:
     void accept();
@@ -34,6 +32,7 @@ private:
     AccountService& _accounts;
     std::function<int64_t()> _clock;
     uint16_t _port = 0;
+    int _idleSeconds;
 };
 
 } // namespace server

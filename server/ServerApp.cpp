@@ -46,7 +46,7 @@ ServerApp::ServerApp(ServerConfig config, ServerOptions options)
     }
     _game = std::make_unique<GameService>(GameEnvironment{*_storage, _config, *_content, _clock, _random});
     _tcp = std::make_unique<GameTcpServer>(_io, _config.bindAddress, static_cast<uint16_t>(_config.gamePort), *_game,
-                                           *_accounts, _clock);
+                                           *_accounts, _clock, _config.idleSeconds);
     _gamePort = _tcp->port();
 }
 

@@ -63,6 +63,7 @@ const std::map<std::string, Setter>& setters()
         {"notice-flag", number(&ServerConfig::noticeFlag)},
         {"notice-text", text(&ServerConfig::noticeText)},
         {"session-hours", number(&ServerConfig::sessionHours)},
+        {"idle-seconds", number(&ServerConfig::idleSeconds)},
         {"upload-max-bytes",
          [](ServerConfig& c, auto& k, auto& v) { c.uploadMaxBytes = toInt(k, v); }},
         {"start-points", number(&ServerConfig::startPoints)},
@@ -109,6 +110,8 @@ void ServerConfig::complete()
     }
     if (gamePort < 0 || gamePort > 65535 || httpPort < 0 || httpPort > 65535)
         throw ConfigError("ports lie between 0 and 65535");
+    if (idleSeconds < 1)
+        throw ConfigError("idle-seconds must be at least 1");
     if (threads < 1)
         threads = 1;
     if (lotteryWinPercent < 0 || lotteryWinPercent > 100)

@@ -30,6 +30,7 @@ struct ServerConfig {
     int noticeFlag = 0;
     std::string noticeText;
     int sessionHours = 24 * 7;
+    int idleSeconds = 120;    // a game connection without any envelope this long is closed
     int64_t uploadMaxBytes = 2 * 1024 * 1024;
     int startPoints = 200;
     int taskReward = 10;

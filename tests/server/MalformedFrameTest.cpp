@@ -1,6 +1,8 @@
 // What the game port does with broken input: it closes the connection and sends nothing.
 #include "ServerTestSupport.h"
 
+#include <thread>
+
 using namespace server;
 using namespace server::test;
 
@@ -62,6 +64,24 @@ TEST_F(MalformedFrameTest, WithoutAValidTokenNothingIsAnswered)
         client.sendRaw(heartbeat);
         EXPECT_FALSE(client.receive()) << what;
     }
+}
+
+class IdleTest : public ServerFixture {
+    void configure(ServerConfig& c) override { c.idleSeconds = 1; }
+};
+
+TEST_F(IdleTest, ASilentConnectionIsClosedAndAHeartbeatKeepsItOpen)
+{
+    GameClient silent(app->gamePort());
+    ASSERT_TRUE(silent.open(tokenFor(kAlice)));
+    GameClient beating(app->gamePort());
+    ASSERT_TRUE(beating.open(tokenFor(kAlice)));
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        beating.send(EnvelopeKind::HeartBeat, std::string("heart beat\0", 11));
+        ASSERT_TRUE(beating.receive()) << i;
+    }
+    EXPECT_FALSE(silent.receive());
 }
 
 TEST_F(MalformedFrameTest, TheServerKeepsServingAfterBrokenInput)
