@@ -26,9 +26,12 @@ function(lumicot_test name)
     LUMICOT_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     LUMICOT_BINARY_DIR="${CMAKE_BINARY_DIR}")
   lumicot_warnings(${name})
+  # The discovered tests' ENVIRONMENT property cannot hold two variables (discovery splits the
+  # list), so every test and the discovery itself run through env with the headless drivers.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+    env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # lumicot_bench(name SOURCES ... [LIBS ...])

@@ -1,0 +1,113 @@
+// One frame of 500 quads of one texture: batched by SdlRenderer against one geometry call each.
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/Texture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kQuads = 500;
+
+struct Stage {
+    Stage()
+    {
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        window = SDL_CreateWindow("bench", 0, 0, 1136, 640, SDL_WINDOW_HIDDEN | engine::SdlRenderer::windowFlags());
+        renderer = engine::SdlRenderer::create(window);
+        std::vector<uint8_t> pixels(32 * 32 * 4, 200);
+        engine::RefPtr<engine::Image> image = engine::Image::create();
+        image->initWithRawData(pixels.data(), 32, 32);
+        texture = engine::Texture::createWithImage(image);
+    }
+    ~Stage()
+    {
+        texture.reset();
+        renderer.reset();
+        SDL_DestroyWindow(window);
+    }
+    engine::TexturedQuad quad(int i) const
+    {
+        float x = float(i % 40) * 28, y = float(i / 40) * 28;
+        engine::TexturedQuad q;
+        q.positions[0] = {x, y};
+        q.positions[1] = {x + 32, y};
+        q.positions[2] = {x, y + 32};
+        q.positions[3] = {x + 32, y + 32};
+        q.texCoords[0] = {0, 1};
+        q.texCoords[1] = {1, 1};
+        q.texCoords[2] = {0, 0};
+        q.texCoords[3] = {1, 0};
+        return q;
+    }
+    SDL_Window* window = nullptr;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    engine::RefPtr<engine::Texture> texture;
+};
+
+Stage& stage()
+{
+    static Stage s;
+    return s;
+}
+
+// Waits for the frame to be finished so that the figure is the drawing, not the queueing.
+void finishFrame(engine::SdlRenderer& r)
+{
+    uint32_t pixel;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(r.getSdlRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+}
+
+void BM_BatchedFrame(benchmark::State& state)
+{
+    Stage& s = stage();
+    for (auto _ : state) {
+        s.renderer->beginFrame({0, 0, 0, 255});
+        for (int i = 0; i < kQuads; ++i) s.renderer->drawQuad(s.texture, s.quad(i));
+        s.renderer->endFrame();
+        finishFrame(*s.renderer);
+    }
+    state.counters["draw_calls"] = s.renderer->getDrawCallCount();
+    state.SetLabel(s.renderer->getBackendName());
+}
+BENCHMARK(BM_BatchedFrame)->Unit(benchmark::kMillisecond);
+
+// The peer: the same quads, one SDL_RenderGeometry call each.
+void BM_SeparateDraws(benchmark::State& state)
+{
+    Stage& s = stage();
+    s.renderer->beginFrame({0, 0, 0, 255});
+    s.renderer->drawQuad(s.texture, s.quad(0)); // uploads the texture
+    s.renderer->endFrame();
+    SDL_Renderer* sdl = s.renderer->getSdlRenderer();
+    SDL_Texture* device = s.texture->deviceTextureFor(s.renderer->getSerial());
+    const int indices[6] = {0, 1, 2, 2, 1, 3};
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        for (int i = 0; i < kQuads; ++i) {
+            engine::TexturedQuad q = s.quad(i);
+            SDL_Vertex v[4];
+            for (int k = 0; k < 4; ++k) {
+                v[k].position = {q.positions[k].x, 640 - q.positions[k].y};
+                v[k].color = {255, 255, 255, 255};
+                v[k].tex_coord = {q.texCoords[k].x, q.texCoords[k].y};
+            }
+            SDL_RenderGeometry(sdl, device, v, 4, indices, 6);
+        }
+        SDL_RenderPresent(sdl);
+        finishFrame(*s.renderer);
+    }
+    state.counters["draw_calls"] = kQuads;
+    state.SetLabel(s.renderer->getBackendName());
+}
+BENCHMARK(BM_SeparateDraws)->Unit(benchmark::kMillisecond);
+
+} // namespace

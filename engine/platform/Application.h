@@ -1,0 +1,76 @@
+// The application object: launch, background and foreground handlers around the SDL event loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GLView;
+
+// How a run is made, mostly from the command line.
+struct RunOptions {
+    // No window on screen: SDL's offscreen video driver and the dummy audio driver.
+    bool headless = false;
+    // A script of taps, drags, waits and shots (see ScriptRunner); implies a fixed frame time.
+    std::string scriptFile;
+    std::string shotsDir = ".";
+    // Where the writable files go ("" = the platform's user data directory).
+    std::string dataDir;
+    // Stop after this many frames or seconds of game time (0 = no limit).
+    long frameLimit = 0;
+    double timeLimit = 0;
+    // Step every frame by exactly one frame interval instead of the measured time.
+    bool fixedFrameTime = false;
+    // Arguments this parser did not recognise, in order, for the game.
+    std::vector<std::string> rest;
+
+    // Reads --headless, --script FILE, --shots DIR, --data-dir DIR, --frames N, --seconds S and
+    // --fixed-dt; false with a message on a missing or malformed value.
+    static bool parse(int argc, char** argv, RunOptions& options, std::string* error);
+};
+
+// Subclassed by the game. run() starts SDL, calls the launch handler (which creates and
+// installs the GL view when none exists), then loops: SDL events, one Director::mainLoop(dt)
+// per frame interval, until the window closes, quit() is called, a limit is reached or the
+// script ends. Minimising the window calls the background handler, restoring it the
+// foreground handler; the handlers decide what stops (the game stops the frame loop).
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The one application object (nullptr before it is constructed).
+    static Application* getInstance();
+
+    // Called once, after SDL has started; false ends the run with a failure.
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+
+    // The process exit code: 0 after a normal end, 1 when start-up, the script or a shot fails.
+    int run(const RunOptions& options);
+    void quit() { quitRequested_ = true; }
+
+    const RunOptions& getRunOptions() const { return options_; }
+    bool isHeadless() const { return options_.headless; }
+    bool isInBackground() const { return inBackground_; }
+
+    // Handles one SDL event: quit, minimise/restore, then the GL view's input. Public so that
+    // tests can feed events without a window system.
+    void handleEvent(const void* sdlEvent);
+    // One frame of `dt` seconds through the director.
+    void stepFrame(float dt);
+
+private:
+    void pollEvents();
+    int runScript(GLView& view);
+
+    RunOptions options_;
+    bool quitRequested_ = false;
+    bool inBackground_ = false;
+};
+
+} // namespace engine

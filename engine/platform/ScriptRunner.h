@@ -1,0 +1,57 @@
+// Scripted headless runs: taps, drags, waits and screenshots stepped with a fixed frame time.
+#pragma once
+
+#include "engine/base/Geometry.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// What a script drives: one frame at a time, touches in design points, screenshots.
+class ScriptHost {
+public:
+    enum class Phase { Began, Moved, Ended };
+    virtual ~ScriptHost() = default;
+    virtual void injectTouch(Phase phase, int id, const Vec2& designPoint) = 0;
+    virtual void stepFrame(float dt) = 0;
+    // Saves the last drawn frame as a PNG.
+    virtual bool saveScreenshot(const std::string& path) = 0;
+};
+
+// One command per line (blank lines and lines starting with '#' are ignored), coordinates in
+// design points with the origin at the bottom-left:
+//   wait SECONDS                 step frames for that long
+//   tap X Y                      touch down, one frame, touch up, one frame
+//   drag X1 Y1 X2 Y2 [SECONDS]   down at the start, moves over that time (0.25 s), up at the end
+//   shot NAME                    save the last frame as DIR/NAME.png
+//   quit                         stop (the end of the script stops too)
+class ScriptRunner {
+public:
+    struct Command {
+        enum class Kind { Wait, Tap, Drag, Shot, Quit } kind;
+        std::vector<float> numbers;
+        std::string name;
+        int line = 0;
+    };
+
+    static constexpr float kFrameTime = 1.0f / 60.0f;
+    static constexpr float kDefaultDragSeconds = 0.25f;
+
+    // False with a message naming the line when a command is unknown or malformed.
+    bool parse(const std::string& text, std::string* error);
+    bool loadFile(const std::string& path, std::string* error);
+    const std::vector<Command>& getCommands() const { return commands_; }
+
+    // Runs every command against `host`, saving shots under `shotsDir` (created when missing).
+    // Returns false when a screenshot could not be saved.
+    bool run(ScriptHost& host, const std::string& shotsDir);
+    int getFramesRun() const { return frames_; }
+
+private:
+    void step(ScriptHost& host);
+    std::vector<Command> commands_;
+    int frames_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,187 @@
+// Settings kept as one JSON object whose member types record the value types.
+#include "engine/platform/UserDefault.h"
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+std::unique_ptr<UserDefault>& instanceSlot()
+{
+    static std::unique_ptr<UserDefault> instance;
+    return instance;
+}
+
+// A write interrupted by a kill leaves its temporary file behind; it never holds the current
+// settings, so it is only clutter.
+void removeLeftoverTemporaries(const std::string& directory, const std::string& fileName)
+{
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return;
+    std::string prefix = fileName + FileUtils::kTemporarySuffix;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) {
+            ::unlink((directory + entry->d_name).c_str());
+        }
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+UserDefault* UserDefault::getInstance()
+{
+    auto& instance = instanceSlot();
+    if (!instance) {
+        std::string directory = FileUtils::getInstance()->getWritablePath();
+        instance.reset(new UserDefault(directory + kFileName));
+        removeLeftoverTemporaries(directory, kFileName);
+    }
+    return instance.get();
+}
+
+void UserDefault::destroyInstance()
+{
+    instanceSlot().reset();
+}
+
+UserDefault::UserDefault(std::string path) : path_(std::move(path))
+{
+    load();
+}
+
+void UserDefault::load()
+{
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::getInstance()->readFile(path_, bytes)) {
+        return; // first start
+    }
+    rapidjson::Document document;
+    document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (document.HasParseError() || !document.IsObject()) {
+        // Keep the unreadable file aside instead of overwriting it with the next change.
+        std::string aside = path_ + ".unreadable";
+        FileUtils::getInstance()->renameFile(path_, aside);
+        log("UserDefault: settings file unreadable, kept as %s; starting empty", aside.c_str());
+        return;
+    }
+    for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it) {
+        std::string key(it->name.GetString(), it->name.GetStringLength());
+        const auto& value = it->value;
+        if (value.IsBool()) {
+            values_[key] = value.GetBool();
+        } else if (value.IsInt()) {
+            values_[key] = value.GetInt();
+        } else if (value.IsNumber()) {
+            values_[key] = value.GetDouble();
+        } else if (value.IsString()) {
+            values_[key] = std::string(value.GetString(), value.GetStringLength());
+        }
+    }
+}
+
+bool UserDefault::save() const
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    for (const auto& [key, value] : values_) {
+        writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+        std::visit(
+            [&writer](const auto& held) {
+                using T = std::decay_t<decltype(held)>;
+                if constexpr (std::is_same_v<T, bool>) {
+                    writer.Bool(held);
+                } else if constexpr (std::is_same_v<T, int>) {
+                    writer.Int(held);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    writer.Double(held);
+                } else {
+                    writer.String(held.c_str(), static_cast<rapidjson::SizeType>(held.size()));
+                }
+            },
+            value);
+    }
+    writer.EndObject();
+    if (!FileUtils::getInstance()->writeDataToFile(buffer.GetString(), buffer.GetSize(), path_)) {
+        log("UserDefault: cannot write %s", path_.c_str());
+        return false;
+    }
+    return true;
+}
+
+void UserDefault::store(const char* key, Value value)
+{
+    if (!key || !*key) return;
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value) return;
+    values_[key] = std::move(value);
+    save();
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue) const
+{
+    auto it = key ? values_.find(key) : values_.end();
+    if (it == values_.end()) return defaultValue;
+    if (auto* b = std::get_if<bool>(&it->second)) return *b;
+    if (auto* i = std::get_if<int>(&it->second)) return *i != 0;
+    if (auto* d = std::get_if<double>(&it->second)) return *d != 0.0;
+    return defaultValue;
+}
+
+int UserDefault::getIntegerForKey(const char* key, int defaultValue) const
+{
+    auto it = key ? values_.find(key) : values_.end();
+    if (it == values_.end()) return defaultValue;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    if (auto* d = std::get_if<double>(&it->second)) return static_cast<int>(*d);
+    if (auto* b = std::get_if<bool>(&it->second)) return *b ? 1 : 0;
+    return defaultValue;
+}
+
+double UserDefault::getDoubleForKey(const char* key, double defaultValue) const
+{
+    auto it = key ? values_.find(key) : values_.end();
+    if (it == values_.end()) return defaultValue;
+    if (auto* d = std::get_if<double>(&it->second)) return *d;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    return defaultValue;
+}
+
+std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) const
+{
+    auto it = key ? values_.find(key) : values_.end();
+    if (it == values_.end()) return defaultValue;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return defaultValue;
+}
+
+void UserDefault::setBoolForKey(const char* key, bool value) { store(key, value); }
+void UserDefault::setIntegerForKey(const char* key, int value) { store(key, value); }
+void UserDefault::setDoubleForKey(const char* key, double value) { store(key, value); }
+void UserDefault::setStringForKey(const char* key, const std::string& value) { store(key, value); }
+
+bool UserDefault::hasKey(const char* key) const
+{
+    return key && values_.count(key) > 0;
+}
+
+void UserDefault::deleteValueForKey(const char* key)
+{
+    if (key && values_.erase(key) > 0) {
+        save();
+    }
+}
+
+} // namespace engine

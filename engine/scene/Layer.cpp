@@ -1,0 +1,21 @@
+// Layer set-up.
+#include "engine/scene/Layer.h"
+
+#include "engine/scene/Director.h"
+
+namespace engine {
+
+Layer* Layer::create()
+{
+    return createAutoreleased<Layer>();
+}
+
+bool Layer::init()
+{
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize(Director::getInstance()->getWinSize());
+    return Node::init();
+}
+
+} // namespace engine

@@ -1,0 +1,85 @@
+// Transition timing and the fade through a colour.
+#include "engine/scene/TransitionScene.h"
+
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+bool TransitionScene::initWithDuration(float duration, Scene* inScene)
+{
+    if (!inScene || !Scene::init()) return false;
+    duration_ = std::max(0.0f, duration);
+    inScene_ = inScene;
+    return true;
+}
+
+float TransitionScene::getProgress() const
+{
+    return duration_ > 0 ? std::clamp(elapsed_ / duration_, 0.0f, 1.0f) : 1.0f;
+}
+
+void TransitionScene::start(Scene* outScene)
+{
+    outScene_ = outScene;
+    elapsed_ = 0;
+}
+
+void TransitionScene::advance(float dt)
+{
+    elapsed_ += dt;
+}
+
+void TransitionScene::finish()
+{
+    outScene_ = nullptr;
+}
+
+void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentToWorld)
+{
+    if (outScene_) outScene_->visit(renderer, parentToWorld);
+    inScene_->visit(renderer, parentToWorld);
+}
+
+TransitionFade* TransitionFade::create(float duration, Scene* scene)
+{
+    return create(duration, scene, Color3B::BLACK);
+}
+
+TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color)
+{
+    auto* transition = new TransitionFade();
+    if (!transition->initWithDuration(duration, scene)) {
+        delete transition;
+        return nullptr;
+    }
+    transition->fadeColor_ = color;
+    transition->autorelease();
+    return transition;
+}
+
+void TransitionFade::visit(Renderer& renderer, const AffineTransform& parentToWorld)
+{
+    float progress = getProgress();
+    float cover;
+    if (progress < 0.5f) {
+        if (outScene_) outScene_->visit(renderer, parentToWorld);
+        cover = progress * 2;
+    } else {
+        inScene_->visit(renderer, parentToWorld);
+        cover = (1 - progress) * 2;
+    }
+    const Size& size = Director::getInstance()->getWinSize();
+    TexturedQuad quad;
+    quad.positions[0] = parentToWorld.apply({0, 0});
+    quad.positions[1] = parentToWorld.apply({size.width, 0});
+    quad.positions[2] = parentToWorld.apply({0, size.height});
+    quad.positions[3] = parentToWorld.apply({size.width, size.height});
+    quad.color = Color4B(fadeColor_, static_cast<uint8_t>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255)));
+    if (quad.color.a > 0) renderer.drawQuad(nullptr, quad);
+}
+
+} // namespace engine

@@ -1,0 +1,84 @@
+// The desktop host: device and file utilities; login, transport and posting report failure
+// until the desktop transport exists.
+#pragma once
+
+#include "host/HostServices.h"
+#include "host/desktop/DesktopTextViewHelper.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// How the results of operations the desktop cannot perform yet go back to the core. Each hook
+// runs on the main thread, a frame after the call, as a real host's answer would.
+struct DesktopResultHooks {
+    std::function<void(int command)> transportFailed;
+    std::function<void()> loginFailed;     // loginWithAccount, commitVerifyCode
+    std::function<void()> fastLoginFailed;
+    std::function<void()> publishFailed;
+    std::function<void()> upsUploadFailed;
+    std::function<void()> feedbackFailed;
+    std::function<void()> updateInfoFailed;
+    std::function<void()> noticeInfoFailed;
+};
+
+class DesktopHostServices : public HostServices {
+public:
+    // Starts a program from an argument vector (never through a shell); true when it started.
+    using Launcher = std::function<bool(const std::vector<std::string>& arguments)>;
+
+    DesktopHostServices();
+
+    void setResultHooks(DesktopResultHooks hooks) { hooks_ = std::move(hooks); }
+    void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
+    // The packaged content folder; by default LUMICOT_CONTENT_DIR, else the "content" folder
+    // found beside or above the executable, else the source tree's.
+    void setContentDirectory(const std::string& directory) { contentDirectory_ = directory; }
+
+    void sendData(const std::vector<uint8_t>& frame, const std::string& commandName,
+                  int command) override;
+
+    bool login() override;
+    void loginWithAccount(const std::string& account, const std::string& password) override;
+    void logout() override;
+    void refreshVerifyCode() override;
+    void commitVerifyCode(const std::string& code) override;
+    void fastLogin() override;
+
+    void publishMood(const std::string& text, const std::string& picturePath, int width,
+                     int height, bool flag) override;
+    void uploadUPS(const std::string& picturePath) override;
+    void sendFeedback(const std::string& title, const std::string& text) override;
+    void checkUpdateInfo() override;
+    void checkAnnouceInfo() override;
+
+    // Removes a directory tree inside the writable directory. Refuses (false) an empty or
+    // relative path, a symbolic link, the writable directory itself, its "Download" directory
+    // itself, and anything that resolves outside the writable directory.
+    bool removeDir(const std::string& path) override;
+    std::vector<std::string> getAssetsResourceDir() override;
+    // Opens http and https addresses with the desktop's opener; anything else is refused.
+    void openUrl(const std::string& url) override;
+    bool isNetworkAvailable() override;
+    bool openKessa() override;
+    int getAppVersionCode() override;
+    void removeImgView() override {}
+
+    TextViewHelper& textView() override { return textView_; }
+    DesktopTextViewHelper& desktopTextView() { return textView_; }
+
+    // The launcher used when none is set: posix_spawnp of xdg-open.
+    static bool spawnDetached(const std::vector<std::string>& arguments);
+
+private:
+    static void later(const std::function<void()>& hook);
+
+    DesktopResultHooks hooks_;
+    Launcher launcher_;
+    std::string contentDirectory_;
+    DesktopTextViewHelper textView_;
+};
+
+} // namespace host

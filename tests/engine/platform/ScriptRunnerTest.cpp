@@ -1,0 +1,119 @@
+// Script parsing and the frames, touches and shots a script produces.
+#include "engine/platform/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Phase = engine::ScriptHost::Phase;
+
+// Records every call as text: "frame", "began 0 10,20", "shot NAME".
+class RecordingHost : public engine::ScriptHost {
+public:
+    void injectTouch(Phase phase, int id, const engine::Vec2& p) override
+    {
+        const char* names[] = {"began", "moved", "ended"};
+        char text[64];
+        std::snprintf(text, sizeof text, "%s %d %g,%g", names[int(phase)], id, p.x, p.y);
+        calls.push_back(text);
+    }
+    void stepFrame(float dt) override
+    {
+        EXPECT_FLOAT_EQ(dt, 1.0f / 60.0f);
+        calls.push_back("frame");
+    }
+    bool saveScreenshot(const std::string& path) override
+    {
+        calls.push_back("shot " + std::filesystem::path(path).filename().string());
+        return saveSucceeds;
+    }
+    std::vector<std::string> calls;
+    bool saveSucceeds = true;
+};
+
+std::vector<std::string> runScript(const std::string& text, RecordingHost& host)
+{
+    engine::ScriptRunner runner;
+    std::string error;
+    EXPECT_TRUE(runner.parse(text, &error)) << error;
+    runner.run(host, ::testing::TempDir() + "script_shots");
+    return host.calls;
+}
+
+TEST(ScriptRunnerTest, WaitStepsWholeFramesAtSixtyPerSecond)
+{
+    RecordingHost host;
+    auto calls = runScript("wait 1\nwait 0.01\nwait 0\n", host);
+    EXPECT_EQ(calls.size(), 61u);
+}
+
+TEST(ScriptRunnerTest, TapIsDownAFrameUpAFrame)
+{
+    RecordingHost host;
+    auto calls = runScript("tap 100 200", host);
+    EXPECT_EQ(calls, (std::vector<std::string>{"began 0 100,200", "frame", "ended 0 100,200", "frame"}));
+}
+
+TEST(ScriptRunnerTest, DragMovesEvenlyOverItsDuration)
+{
+    RecordingHost host;
+    auto calls = runScript("drag 0 0 30 60 0.05", host); // three frames of moves
+    EXPECT_EQ(calls, (std::vector<std::string>{"began 0 0,0", "frame", "moved 0 10,20", "frame", "moved 0 20,40",
+                                               "frame", "moved 0 30,60", "frame", "ended 0 30,60", "frame"}));
+    RecordingHost defaulted;
+    auto moves = runScript("drag 0 0 10 10", defaulted);
+    EXPECT_EQ(std::count(moves.begin(), moves.end(), "frame"), 2 + 15);
+}
+
+TEST(ScriptRunnerTest, ShotSavesTheLastFrameAndQuitStops)
+{
+    RecordingHost host;
+    auto calls = runScript("# title screen\nshot start\nwait 0.02\nshot later.png\nquit\nwait 5\n", host);
+    EXPECT_EQ(calls, (std::vector<std::string>{"frame", "shot start.png", "frame", "frame", "shot later.png"}));
+}
+
+TEST(ScriptRunnerTest, FailedShotFailsTheRun)
+{
+    RecordingHost host;
+    host.saveSucceeds = false;
+    engine::ScriptRunner runner;
+    ASSERT_TRUE(runner.parse("wait 0.1\nshot a\nwait 0.1", nullptr));
+    EXPECT_FALSE(runner.run(host, ::testing::TempDir() + "script_shots"));
+    EXPECT_EQ(runner.getFramesRun(), 12); // the rest still runs
+}
+
+TEST(ScriptRunnerTest, MalformedLinesAreRefusedWithTheirNumber)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c : {Case{"wait", "line 1: wait takes 1 numbers"},
+                          Case{"wait 1\ntap 10", "line 2: tap takes 2 numbers"},
+                          Case{"tap 1 x", "line 1: 'x' is not a number"},
+                          Case{"tap 1 2px", "line 1: '2px' is not a number"},
+                          Case{"drag 1 2 3 4 5 6", "line 1: drag takes 4 or 5 numbers"},
+                          Case{"wait -1", "line 1: negative duration"},
+                          Case{"shot", "line 1: shot needs a name"},
+                          Case{"shot ../escape", "line 1: shot names stay inside"},
+                          Case{"quit now", "line 1: unexpected 'now'"},
+                          Case{"\n\njump 1", "line 3: unknown command 'jump'"}}) {
+        engine::ScriptRunner runner;
+        std::string error;
+        EXPECT_FALSE(runner.parse(c.text, &error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(runner.getCommands().empty());
+    }
+    engine::ScriptRunner runner;
+    std::string error;
+    EXPECT_FALSE(runner.loadFile("/nonexistent/script.txt", &error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+} // namespace
