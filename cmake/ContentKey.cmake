@@ -1,0 +1,17 @@
+# Turns the packaging configuration into the header that gives the content reader its key,
+# so that the key is written in one file only and never in a source file.
+function(lumicot_content_key_header config output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${config})
+  file(STRINGS ${config} lines REGEX "^content_key=")
+  list(LENGTH lines count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "${config}: expected exactly one content_key= line")
+  endif()
+  string(REGEX REPLACE "^content_key=" "" key "${lines}")
+  string(LENGTH "${key}" length)
+  if(NOT length EQUAL 16 OR key MATCHES "[\"\\\\]" OR NOT key MATCHES "^[ -~]+$")
+    message(FATAL_ERROR "${config}: content_key must be 16 printable characters without quote or backslash")
+  endif()
+  set(LUMICOT_CONTENT_KEY "${key}")
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/ContentKey.h.in ${output} @ONLY)
+endfunction()
