@@ -28,6 +28,7 @@ public:
                              TMXOrientation orientation);
 
     const std::string& getLayerName() const { return layerName_; }
+    void setLayerName(const std::string& name) { layerName_ = name; }
     const Size& getLayerSize() const { return layerSize_; }
     const Size& getMapTileSize() const { return mapTileSize_; }
     TMXTilesetInfo* getTileSet() const { return tileset_.get(); }
