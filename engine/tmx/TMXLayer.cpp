@@ -30,6 +30,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
                                    TMXOrientation orientation)
 {
     if (!Node::init() || !layerInfo) return false;
+    if (layerInfo->layerSize.width < 0 || layerInfo->layerSize.height < 0) return false;
     const std::size_t cells = std::size_t(layerInfo->layerSize.width) * std::size_t(layerInfo->layerSize.height);
     if (layerInfo->tiles.size() != cells) {
         log("TMX: layer '%s' has %zu tiles for %zu cells", layerInfo->name.c_str(), layerInfo->tiles.size(), cells);

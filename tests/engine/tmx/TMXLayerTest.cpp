@@ -119,7 +119,13 @@ TEST_F(TMXLayerTest, LayerBuiltInCodeDrawsItsTilesInIsometricOrder)
     // An offset of (o, −o) tiles moves the layer o tile widths along the screen's x axis.
     EXPECT_EQ(layer->getPosition(), Vec2(-32, 0));
     layer->setOpacity(127);
+    engine::Texture* picture = engine::TextureCache::getInstance().getTextureForKey(
+        engine::TextureCache::keyForPath(kDir + "/cover.png"));
+    ASSERT_NE(picture, nullptr);
+    layer->setAliasTexParameters();
+    EXPECT_EQ(picture->getFilter(), engine::Texture::Filter::Nearest);
     layer->setAntiAliasTexParameters();
+    EXPECT_EQ(picture->getFilter(), engine::Texture::Filter::Linear);
     EXPECT_EQ(layer->getTileSet()->firstGid, 4096u);
 
     RecordingRenderer renderer;
