@@ -118,6 +118,8 @@ Texture* TMXLayer::textureFor(uint32_t id, Rect& pixels) const
     if (!texture_) return nullptr;
     const Size image = tileset_->imageSize.width > 0 ? tileset_->imageSize : texture_->getContentSize();
     pixels = tileset_->getRectForGID(id, image);
+    // An id past the image belongs to another tileset: this layer does not draw it.
+    if (pixels.getMaxX() > image.width || pixels.getMaxY() > image.height) return nullptr;
     return texture_.get();
 }
 

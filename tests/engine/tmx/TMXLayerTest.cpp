@@ -110,6 +110,8 @@ TEST_F(TMXLayerTest, LayerBuiltInCodeDrawsItsTilesInIsometricOrder)
     info->tiles[2 * 10 + 5] = 4096;                         // (5, 2)
     info->tiles[5 * 10 + 2] = 4096 | engine::kTMXTileHorizontalFlag; // (2, 5), flipped
     info->tiles[2 * 10 + 3] = 4096;                         // (3, 2)
+    info->tiles[0] = 4097;                                  // not in this single-tile set
+    info->tiles[1] = 12;                                    // below its first gid
     info->offset = {-0.5f, 0.5f};
     engine::RefPtr<engine::TMXLayer> layer =
         engine::TMXLayer::create(coveringTileset(), info, Size(64, 32), engine::TMXOrientation::Isometric);
