@@ -29,4 +29,13 @@ void drainMainThreadQueue()
     }
 }
 
+void discardMainThreadQueue()
+{
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        dropped.swap(queue);
+    }
+}
+
 } // namespace engine

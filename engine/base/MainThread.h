@@ -13,4 +13,8 @@ void runOnMainThread(std::function<void()> function);
 // Called by the frame loop only.
 void drainMainThreadQueue();
 
+// Drops everything queued without running it (the director's teardown between tests, where
+// queued functions may refer to objects that are gone).
+void discardMainThreadQueue();
+
 } // namespace engine

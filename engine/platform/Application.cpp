@@ -1,7 +1,10 @@
 // Start-up, the event loop and the minimise/restore handlers.
 #include "engine/platform/Application.h"
 
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/ScriptRunner.h"
 #include "engine/scene/Director.h"
@@ -152,6 +155,17 @@ int Application::runScript(GLView& view)
     return ok ? 0 : 1;
 }
 
+int Application::run(int argc, char** argv)
+{
+    RunOptions options;
+    std::string error;
+    if (!RunOptions::parse(argc, argv, options, &error)) {
+        log("%s", error.c_str());
+        return 2;
+    }
+    return run(options);
+}
+
 int Application::run(const RunOptions& options)
 {
     options_ = options;
@@ -164,6 +178,11 @@ int Application::run(const RunOptions& options)
         log("Application: SDL cannot start: %s", SDL_GetError());
         return 1;
     }
+    if (options_.headless) {
+        // Nothing to hear: the null backend records what would have played.
+        AudioPlayer::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>());
+    }
+    if (!options_.dataDir.empty()) FileUtils::getInstance()->setWritablePath(options_.dataDir);
     int status = 0;
     if (!applicationDidFinishLaunching()) {
         log("Application: the launch handler failed");

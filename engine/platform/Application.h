@@ -30,7 +30,8 @@ struct RunOptions {
     static bool parse(int argc, char** argv, RunOptions& options, std::string* error);
 };
 
-// Subclassed by the game. run() starts SDL, calls the launch handler (which creates and
+// Subclassed by the game. run() starts SDL (headless: the recording audio backend; --data-dir:
+// the writable path), calls the launch handler (which creates and
 // installs the GL view when none exists), then loops: SDL events, one Director::mainLoop(dt)
 // per frame interval, until the window closes, quit() is called, a limit is reached or the
 // script ends. Minimising the window calls the background handler, restoring it the
@@ -52,6 +53,8 @@ public:
 
     // The process exit code: 0 after a normal end, 1 when start-up, the script or a shot fails.
     int run(const RunOptions& options);
+    // run() with the options of the command line; 2 with a message when they are malformed.
+    int run(int argc, char** argv);
     void quit() { quitRequested_ = true; }
 
     const RunOptions& getRunOptions() const { return options_; }

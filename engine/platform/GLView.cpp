@@ -60,8 +60,10 @@ bool GLView::initWithFrameSize(const std::string& title, const Size& frameSize, 
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                flags | SdlRenderer::windowFlags(forceSoftware));
     if (!window_) {
-        // Without a GL surface the software back end still works.
+        // Without a GL surface the software back end still works; the GL ones would try to
+        // recreate the window and fail again.
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        forceSoftware = true;
     }
     if (!window_) {
         log("GLView: no window: %s", SDL_GetError());
@@ -199,6 +201,26 @@ bool GLView::handleEvent(const SDL_Event& event)
         int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         Vec2 view = windowToView(float(event.wheel.mouseX), float(event.wheel.mouseY));
         for (int i = 0; i < std::abs(steps); ++i) pinch(view, steps > 0 ? 1.0f : -1.0f);
+        return true;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        auto known = fingers_.find(event.tfinger.fingerId);
+        if (event.type != SDL_FINGERDOWN && known == fingers_.end()) return false;
+        int id = 0;
+        if (event.type == SDL_FINGERDOWN) {
+            id = fingers_[event.tfinger.fingerId] = nextFingerId_++;
+        } else {
+            id = known->second;
+        }
+        if (event.type == SDL_FINGERUP) fingers_.erase(event.tfinger.fingerId);
+        if (fingers_.empty()) nextFingerId_ = kFirstFingerTouchId;
+        Size frame = getFrameSize();
+        Vec2 view{event.tfinger.x * frame.width, event.tfinger.y * frame.height};
+        TouchPhase phase = event.type == SDL_FINGERDOWN ? TouchPhase::BEGAN
+                           : event.type == SDL_FINGERUP ? TouchPhase::ENDED : TouchPhase::MOVED;
+        handleTouches(phase, {{id, viewToDesign(view), view}});
         return true;
     }
     case SDL_TEXTINPUT:

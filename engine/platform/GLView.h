@@ -10,7 +10,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,8 @@ public:
     static constexpr int kDefaultHeight = 640;
     static constexpr int kMouseTouchId = 0;
     static constexpr int kPinchTouchIds[2] = {1, 2};
+    // Fingers of a touch screen get ids from here on, in the order they come down.
+    static constexpr int kFirstFingerTouchId = 10;
     // Half the distance between the two fingers of a wheel pinch, and the spread of one step.
     static constexpr float kPinchRadius = 100.0f;
     static constexpr float kPinchStep = 1.1f;
@@ -87,7 +91,7 @@ public:
     void setIMEKeyboardState(bool open, TextInputDelegate* delegate = nullptr);
     bool isIMEKeyboardOpen() const { return textDelegate_ != nullptr; }
 
-    // Mouse, wheel, text and key events; true when the event was used. Window events belong
+    // Mouse, wheel, touch-screen fingers, text and key events; true when the event was used. Window events belong
     // to the application.
     bool handleEvent(const SDL_Event& event);
 
@@ -105,6 +109,8 @@ private:
     Size visibleSize_{kDefaultWidth, kDefaultHeight};
     float scale_ = 1.0f;
     bool mouseDown_ = false;
+    std::map<int64_t, int> fingers_;
+    int nextFingerId_ = kFirstFingerTouchId;
     TouchHandler touchHandler_;
     TextInputDelegate* textDelegate_ = nullptr;
 };

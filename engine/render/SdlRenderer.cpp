@@ -112,6 +112,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string backend, std::strin
     serial_ = nextSerial++;
     liveRenderers.insert(serial_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    premultipliedBlend_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                                     SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                                     SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
 SdlRenderer::~SdlRenderer()
@@ -144,6 +147,7 @@ bool SdlRenderer::ensureFrameTarget()
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (frame_ && w == frameWidth_ && h == frameHeight_) return true;
+    if (w <= 0 || h <= 0) return false; // a minimised window has no pixels to draw into
     if (frame_) SDL_DestroyTexture(frame_);
     frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!frame_) {
@@ -163,17 +167,25 @@ void SdlRenderer::beginFrame(const Color4B& clearColor)
     SDL_SetRenderTarget(renderer_, frame_);
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    // The frame holds premultiplied colour: blending over a premultiplied target with SDL's
-    // standard blend mode is exactly "over", so the clear colour is premultiplied too.
-    auto premultiply = [&](uint8_t c) { return uint8_t((c * clearColor.a + 127) / 255); };
-    SDL_SetRenderDrawColor(renderer_, premultiply(clearColor.r), premultiply(clearColor.g),
-                           premultiply(clearColor.b), clearColor.a);
-    SDL_RenderClear(renderer_);
+    targets_.clear();
+    outputHeight_ = frameHeight_;
+    outputScale_ = scale_;
+    clearPremultiplied(clearColor);
     inFrame_ = true;
+}
+
+void SdlRenderer::clearPremultiplied(const Color4B& color)
+{
+    // Frames and targets hold premultiplied colour: blending over a premultiplied target with
+    // SDL's standard blend mode is exactly "over", so the clear colour is premultiplied too.
+    auto premultiply = [&](uint8_t c) { return uint8_t((c * color.a + 127) / 255); };
+    SDL_SetRenderDrawColor(renderer_, premultiply(color.r), premultiply(color.g), premultiply(color.b), color.a);
+    SDL_RenderClear(renderer_);
 }
 
 void SdlRenderer::endFrame()
 {
+    while (!targets_.empty()) endTarget(); // a target left open ends with the frame
     flush();
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -190,13 +202,34 @@ void SdlRenderer::endFrame()
 
 SDL_FPoint SdlRenderer::toPixels(const Vec2& p) const
 {
-    return {p.x * scale_, float(frameHeight_) - p.y * scale_};
+    return {p.x * outputScale_, float(outputHeight_) - p.y * outputScale_};
 }
 
 SDL_Texture* SdlRenderer::deviceTexture(Texture* texture)
 {
     SDL_Texture* device = texture->deviceTextureFor(serial_);
     if (device && !texture->isDeviceTextureStale()) return device;
+    if (texture->isRenderTarget()) {
+        device = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                   texture->getPixelsWide(), texture->getPixelsHigh());
+        if (!device) {
+            log("renderer: cannot create a %dx%d target: %s", texture->getPixelsWide(), texture->getPixelsHigh(),
+                SDL_GetError());
+            return nullptr;
+        }
+        // Its colour is premultiplied; the software back end has no such blend mode and
+        // falls back to the plain one (translucent edges come out darker there).
+        if (SDL_SetTextureBlendMode(device, premultipliedBlend_) != 0) SDL_SetTextureBlendMode(device, SDL_BLENDMODE_BLEND);
+        texture->setDeviceTexture(serial_, device);
+        texture->markDeviceTextureCurrent();
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, device);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderTarget(renderer_, previous);
+        if (!targets_.empty() || inFrame_) applyClip();
+        return device;
+    }
     Image* image = texture->getImage();
     if (!image || image->isEmpty()) return nullptr;
     if (!device) {
@@ -220,18 +253,29 @@ SDL_Texture* SdlRenderer::deviceTexture(Texture* texture)
 
 void SdlRenderer::drawQuad(Texture* texture, const TexturedQuad& quad)
 {
-    if (!inFrame_) return;
+    if (!inFrame_ && targets_.empty()) return;
     if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
     SDL_Texture* device = nullptr;
+    bool premultiplied = false;
     if (texture) {
+        if (!targets_.empty() && targets_.back().target == texture) return; // drawing into itself
         device = deviceTexture(texture);
         if (!device) return;
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(device, &mode);
+        premultiplied = texture->isRenderTarget() && mode == premultipliedBlend_;
     }
     if (device != batchTexture_ && !vertices_.empty()) flush();
     batchTexture_ = device;
 
     int base = static_cast<int>(vertices_.size());
     SDL_Color color{quad.color.r, quad.color.g, quad.color.b, quad.color.a};
+    if (premultiplied) {
+        // The tint must be premultiplied too for opacity to fade a premultiplied texture.
+        color.r = uint8_t(color.r * color.a / 255);
+        color.g = uint8_t(color.g * color.a / 255);
+        color.b = uint8_t(color.b * color.a / 255);
+    }
     for (int i = 0; i < 4; ++i) {
         SDL_Vertex v;
         v.position = toPixels(quad.positions[i]);
@@ -283,10 +327,10 @@ void SdlRenderer::applyClip()
 void SdlRenderer::pushClip(const Rect& worldRect)
 {
     flush();
-    auto x0 = static_cast<int>(std::lround(worldRect.getMinX() * scale_));
-    auto x1 = static_cast<int>(std::lround(worldRect.getMaxX() * scale_));
-    auto y0 = static_cast<int>(std::lround(frameHeight_ - worldRect.getMaxY() * scale_));
-    auto y1 = static_cast<int>(std::lround(frameHeight_ - worldRect.getMinY() * scale_));
+    auto x0 = static_cast<int>(std::lround(worldRect.getMinX() * outputScale_));
+    auto x1 = static_cast<int>(std::lround(worldRect.getMaxX() * outputScale_));
+    auto y0 = static_cast<int>(std::lround(outputHeight_ - worldRect.getMaxY() * outputScale_));
+    auto y1 = static_cast<int>(std::lround(outputHeight_ - worldRect.getMinY() * outputScale_));
     SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     if (!clips_.empty()) rect = intersect(clips_.back(), rect);
     clips_.push_back(rect);
@@ -306,18 +350,61 @@ void SdlRenderer::addCommand(std::function<void()> command)
     if (command) command();
 }
 
+bool SdlRenderer::beginTarget(Texture* target, const Color4B* clearColor)
+{
+    if (!target || !target->isRenderTarget()) return false;
+    flush();
+    SDL_Texture* device = deviceTexture(target);
+    if (!device) return false;
+    targets_.push_back({SDL_GetRenderTarget(renderer_), target, outputHeight_, outputScale_, clips_});
+    SDL_SetRenderTarget(renderer_, device);
+    outputHeight_ = target->getPixelsHigh();
+    outputScale_ = 1.0f;
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (clearColor) clearPremultiplied(*clearColor);
+    return true;
+}
+
+void SdlRenderer::endTarget()
+{
+    if (targets_.empty()) return;
+    flush();
+    TargetState state = std::move(targets_.back());
+    targets_.pop_back();
+    SDL_SetRenderTarget(renderer_, state.previous);
+    outputHeight_ = state.height;
+    outputScale_ = state.scale;
+    clips_ = std::move(state.clips);
+    applyClip();
+}
+
+Image* SdlRenderer::readTarget(Texture* target)
+{
+    if (!target || !target->isRenderTarget()) return nullptr;
+    SDL_Texture* device = target->deviceTextureFor(serial_);
+    if (!device) return nullptr;
+    return readTexture(device, target->getPixelsWide(), target->getPixelsHigh());
+}
+
 Image* SdlRenderer::readFrame()
 {
     if (!frame_ && !ensureFrameTarget()) return nullptr;
+    return readTexture(frame_, frameWidth_, frameHeight_);
+}
+
+Image* SdlRenderer::readTexture(SDL_Texture* texture, int width, int height)
+{
     flush();
+    if (!texture) return nullptr;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, frame_);
+    SDL_SetRenderTarget(renderer_, texture);
     // A clip rectangle would limit the read-back on some back ends.
     SDL_RenderSetClipRect(renderer_, nullptr);
-    std::vector<uint8_t> pixels(static_cast<size_t>(frameWidth_) * frameHeight_ * 4);
-    int status = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), frameWidth_ * 4);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    int status = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), width * 4);
     SDL_SetRenderTarget(renderer_, previous);
-    if (inFrame_) applyClip();
+    if (inFrame_ || !targets_.empty()) applyClip();
     if (status != 0) {
         log("renderer: read-back failed: %s", SDL_GetError());
         return nullptr;
@@ -331,7 +418,7 @@ Image* SdlRenderer::readFrame()
         }
     }
     Image* image = Image::create();
-    if (!image->initWithRawData(pixels.data(), frameWidth_, frameHeight_)) return nullptr;
+    if (!image->initWithRawData(pixels.data(), width, height)) return nullptr;
     return image;
 }
 

@@ -57,6 +57,16 @@ public:
     void popClip() override;
     void addCommand(std::function<void()> command) override;
 
+    // Render targets: between beginTarget and endTarget every quad, clip and command goes into
+    // `target` (made by Texture::createRenderTarget), inside a frame or outside one. One design
+    // point is one pixel of the target, origin at its bottom-left. `clearColor` (when given)
+    // fills it first. Targets nest; endTarget returns to what was drawn into before.
+    bool beginTarget(Texture* target, const Color4B* clearColor = nullptr);
+    void endTarget();
+    bool isDrawingIntoTarget() const { return !targets_.empty(); }
+    // A target's pixels, top row first, straight alpha; nullptr when it was never drawn into.
+    Image* readTarget(Texture* target);
+
     // The last finished frame (or the one being drawn, from inside a command), top row first,
     // alpha kept. Returns an autoreleased image, nullptr when reading back fails.
     Image* readFrame();
@@ -75,6 +85,16 @@ private:
     SDL_Texture* deviceTexture(Texture* texture);
     void applyClip();
     SDL_FPoint toPixels(const Vec2& p) const;
+    Image* readTexture(SDL_Texture* texture, int width, int height);
+    void clearPremultiplied(const Color4B& color);
+
+    struct TargetState {
+        SDL_Texture* previous;
+        Texture* target;
+        int height;
+        float scale;
+        std::vector<SDL_Rect> clips;
+    };
 
     SDL_Renderer* renderer_;
     std::string backend_;
@@ -92,6 +112,11 @@ private:
     SDL_Texture* batchTexture_ = nullptr;
 
     std::vector<SDL_Rect> clips_;
+    std::vector<TargetState> targets_;
+    // What design points map into now: the frame, or the innermost target.
+    int outputHeight_ = 0;
+    float outputScale_ = 1.0f;
+    SDL_BlendMode premultipliedBlend_ = SDL_BLENDMODE_INVALID;
 
     int drawCalls_ = 0, uploads_ = 0, quads_ = 0;
     int lastDrawCalls_ = 0, lastUploads_ = 0, lastQuads_ = 0;

@@ -18,6 +18,27 @@ Texture* Texture::createWithImage(Image* image)
     return texture;
 }
 
+Texture* Texture::createRenderTarget(int width, int height)
+{
+    auto* texture = new Texture();
+    if (!texture->initAsRenderTarget(width, height)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+bool Texture::initAsRenderTarget(int width, int height)
+{
+    if (width <= 0 || height <= 0) return false;
+    width_ = width;
+    height_ = height;
+    renderTarget_ = true;
+    stale_ = false;
+    return true;
+}
+
 Texture::~Texture()
 {
     dropDeviceTexture();
@@ -35,7 +56,7 @@ bool Texture::initWithImage(Image* image)
 
 bool Texture::updateWithImage(Image* image)
 {
-    if (!image || image->isEmpty()) return false;
+    if (!image || image->isEmpty() || renderTarget_) return false;
     if (image->getWidth() != width_ || image->getHeight() != height_) dropDeviceTexture();
     image_ = image;
     width_ = image->getWidth();

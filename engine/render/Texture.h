@@ -18,10 +18,15 @@ public:
 
     // nullptr when the image is empty.
     static Texture* createWithImage(Image* image);
+    // A texture the renderer draws into (SdlRenderer::beginTarget), transparent at first. Its
+    // pixels live on the device only: read them back with SdlRenderer::readTarget.
+    static Texture* createRenderTarget(int width, int height);
     Texture() = default;
     ~Texture() override;
     bool init() { return true; }
     bool initWithImage(Image* image);
+    bool initAsRenderTarget(int width, int height);
+    bool isRenderTarget() const { return renderTarget_; }
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -56,6 +61,7 @@ private:
     SDL_Texture* device_ = nullptr;
     uint64_t deviceSerial_ = 0;
     bool stale_ = false;
+    bool renderTarget_ = false;
 };
 
 } // namespace engine

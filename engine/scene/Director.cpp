@@ -63,7 +63,7 @@ void Director::init()
 
 void Director::teardown()
 {
-    drainMainThreadQueue();
+    discardMainThreadQueue();
     setNotificationNode(nullptr);
     if (transition_) {
         if (Scene* out = transition_->getOutScene(); out && out->isRunning()) out->onExit();

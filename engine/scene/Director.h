@@ -31,8 +31,9 @@ class TransitionScene;
 class Director {
 public:
     static Director* getInstance();
-    // Ends every scene and drops the scheduler, the action manager and the listeners. The
-    // next getInstance starts afresh (tests do this between cases).
+    // Ends every scene and drops the scheduler, the action manager, the listeners and the
+    // functions still queued for the main thread. The next getInstance starts afresh (tests do
+    // this between cases).
     static void destroyInstance();
 
     // Scene stack

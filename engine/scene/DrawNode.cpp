@@ -46,6 +46,19 @@ void DrawNode::drawPolygon(const std::vector<Vec2>& vertices, const Color4F& fil
     }
 }
 
+Rect DrawNode::getShapeBounds() const
+{
+    if (quads_.empty()) return Rect::ZERO;
+    Vec2 low = quads_.front().points[0], high = low;
+    for (const Quad& quad : quads_) {
+        for (const Vec2& p : quad.points) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+    }
+    return {low, Size(high.x - low.x, high.y - low.y)};
+}
+
 void DrawNode::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
 {
     float opacity = getDisplayedOpacity() / 255.0f;

@@ -24,6 +24,8 @@ public:
 
     // Each rectangle, triangle and border edge is one solid quad.
     std::size_t getQuadCount() const { return quads_.size(); }
+    // The box around every shape, in the node's space (a clipping stencil's area).
+    Rect getShapeBounds() const;
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 private:

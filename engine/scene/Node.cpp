@@ -77,7 +77,8 @@ void Node::addChild(Node* child, int localZOrder, int tag)
     child->updateDisplayedColor(cascadeColorEnabled_ ? displayedColor_ : Color3B::WHITE);
     if (running_) {
         child->onEnter();
-        child->onEnterTransitionDidFinish();
+        // Under a scene still fading in, the hook comes with the scene's at the end of the fade.
+        if (enterTransitionFinished_) child->onEnterTransitionDidFinish();
     }
 }
 
@@ -228,6 +229,14 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore)
 void Node::setVisible(bool visible)
 {
     visible_ = visible;
+}
+
+bool Node::isVisibleInTree() const
+{
+    for (const Node* node = this; node; node = node->parent_) {
+        if (!node->visible_) return false;
+    }
+    return true;
 }
 
 // ---- opacity and colour ----
@@ -471,6 +480,7 @@ void Node::resume()
 void Node::onEnter()
 {
     running_ = true;
+    enterTransitionFinished_ = false;
     resume();
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (auto& child : children) {
@@ -480,6 +490,7 @@ void Node::onEnter()
 
 void Node::onEnterTransitionDidFinish()
 {
+    enterTransitionFinished_ = true;
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (auto& child : children) {
         if (child->parent_ == this) child->onEnterTransitionDidFinish();

@@ -102,6 +102,8 @@ public:
 
     virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
+    // Visible itself and through every ancestor (what hit tests ask).
+    bool isVisibleInTree() const;
 
     // Opacity and colour. The displayed values are what drawing uses: a node's own value,
     // multiplied by its parent's displayed value when the parent cascades.
@@ -207,6 +209,7 @@ private:
     bool cascadeColorEnabled_ = false;
 
     bool running_ = false;
+    bool enterTransitionFinished_ = false;
 
     RefPtr<Scheduler> scheduler_;
     RefPtr<ActionManager> actionManager_;

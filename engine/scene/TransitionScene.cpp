@@ -82,4 +82,48 @@ void TransitionFade::visit(Renderer& renderer, const AffineTransform& parentToWo
     if (quad.color.a > 0) renderer.drawQuad(nullptr, quad);
 }
 
+namespace {
+
+// Passes everything on with each quad's alpha scaled.
+class AlphaScalingRenderer : public Renderer {
+public:
+    AlphaScalingRenderer(Renderer& target, float alpha) : target_(target), alpha_(alpha) {}
+    void beginFrame(const Color4B&) override {}
+    void endFrame() override {}
+    void drawQuad(Texture* texture, const TexturedQuad& quad) override
+    {
+        TexturedQuad scaled = quad;
+        scaled.color.a = static_cast<uint8_t>(std::lround(quad.color.a * alpha_));
+        if (scaled.color.a > 0) target_.drawQuad(texture, scaled);
+    }
+    void pushClip(const Rect& worldRect) override { target_.pushClip(worldRect); }
+    void popClip() override { target_.popClip(); }
+    void addCommand(std::function<void()> command) override { target_.addCommand(std::move(command)); }
+
+private:
+    Renderer& target_;
+    float alpha_;
+};
+
+} // namespace
+
+TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene)
+{
+    auto* transition = new TransitionCrossFade();
+    if (!transition->initWithDuration(duration, scene)) {
+        delete transition;
+        return nullptr;
+    }
+    transition->autorelease();
+    return transition;
+}
+
+void TransitionCrossFade::visit(Renderer& renderer, const AffineTransform& parentToWorld)
+{
+    float progress = getProgress();
+    if (outScene_ && progress < 1.0f) outScene_->visit(renderer, parentToWorld);
+    AlphaScalingRenderer fading(renderer, progress);
+    inScene_->visit(fading, parentToWorld);
+}
+
 } // namespace engine

@@ -46,4 +46,14 @@ private:
     Color3B fadeColor_ = Color3B::BLACK;
 };
 
+// Cross-fade: the outgoing scene is drawn as it is and the incoming one over it, every quad's
+// alpha scaled by the progress. With an opaque incoming scene this blends the two pictures
+// from the old to the new; overlapping translucent parts of the incoming scene show a little
+// of the old one until the end, which a blend through render targets would not.
+class TransitionCrossFade : public TransitionScene {
+public:
+    static TransitionCrossFade* create(float duration, Scene* scene);
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
+};
+
 } // namespace engine

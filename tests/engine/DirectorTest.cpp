@@ -182,6 +182,51 @@ TEST_F(DirectorTest, FadeRunsHooksAroundTheTransitionAndEndsOnTheNewScene)
     director()->setRenderer(nullptr);
 }
 
+TEST_F(DirectorTest, CrossFadeBlendsTheNewSceneInOverTheOld)
+{
+    RecordingRenderer renderer;
+    director()->setRenderer(&renderer);
+    RecordingScene* a = scene("A");
+    a->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+    director()->runWithScene(a);
+    stepFrames(1);
+    RecordingScene* b = scene("B");
+    b->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    director()->replaceScene(TransitionCrossFade::create(0.5f, b));
+    stepFrames(1);
+    stepFrames(15); // a quarter second: half way
+
+    ASSERT_EQ(renderer.quads().size(), 2u);
+    EXPECT_EQ(renderer.quads()[0].quad.color, Color4B(255, 0, 0, 255));
+    EXPECT_EQ(renderer.quads()[1].quad.color.b, 255);
+    EXPECT_NEAR(renderer.quads()[1].quad.color.a, 128, 1);
+
+    stepFrames(20);
+    EXPECT_EQ(director()->getRunningScene(), b);
+    ASSERT_EQ(renderer.quads().size(), 1u);
+    EXPECT_EQ(renderer.quads()[0].quad.color, Color4B(0, 0, 255, 255));
+    EXPECT_EQ(hooksOnly(log), (HookLog{"A:enter", "A:entered", "A:leaving", "B:enter", "A:exit", "A:cleanup",
+                                       "B:entered"}));
+    director()->setRenderer(nullptr);
+}
+
+TEST_F(DirectorTest, NodeAddedWhileTheSceneFadesInFinishesEnteringWithIt)
+{
+    director()->runWithScene(scene("A"));
+    stepFrames(1);
+    RecordingScene* b = scene("B");
+    director()->replaceScene(TransitionFade::create(0.5f, b));
+    stepFrames(2);
+    log.clear();
+    b->addChild(RecordingNode::create(&log, "panel"));
+    EXPECT_EQ(log, (HookLog{"panel:enter"}));
+    stepFrames(40);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "panel:entered"), 1);
+
+    b->addChild(RecordingNode::create(&log, "late"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "late:entered"), 1);
+}
+
 TEST_F(DirectorTest, PushWithFadeKeepsTheCoveredSceneForAPop)
 {
     RecordingScene* a = scene("A");

@@ -332,6 +332,7 @@ TEST_F(NodeTest, DrawNodeRectangleIsOneSolidQuadInWorldSpace)
     EXPECT_EQ(renderer.quads()[0].texture, nullptr);
     EXPECT_EQ(RecordingRenderer::bounds(renderer.quads()[0].quad), Rect(10, 20, 135, 90));
     EXPECT_EQ(renderer.quads()[0].quad.color, Color4B(255, 255, 255, 51));
+    EXPECT_EQ(stencil->getShapeBounds(), Rect(0, 0, 135, 90));
 
     stencil->clear();
     stencil->drawSolidPoly({{0, 0}, {10, 0}, {15, 5}, {10, 10}, {0, 10}}, Color4F{0, 0, 1, 1});
@@ -361,6 +362,17 @@ TEST_F(NodeTest, SceneAndLayerFillTheWindowAndNodesKnowTheirScene)
     EXPECT_TRUE(layer->isIgnoreAnchorPointForPosition());
     EXPECT_EQ(inner->getScene(), scene);
     EXPECT_EQ(Node::create()->getScene(), nullptr);
+}
+
+TEST_F(NodeTest, VisibleInTreeNeedsEveryAncestorVisible)
+{
+    Node* dialog = Node::create();
+    Node* button = Node::create();
+    dialog->addChild(button);
+    EXPECT_TRUE(button->isVisibleInTree());
+    dialog->setVisible(false);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->isVisibleInTree());
 }
 
 TEST_F(NodeTest, AChildWithAParentIsNotAddedTwice)

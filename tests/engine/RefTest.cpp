@@ -68,4 +68,13 @@ TEST(MainThreadTest, QueuedFunctionsRunOnlyAtTheNextDrainInOrder)
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
+TEST(MainThreadTest, DiscardDropsQueuedFunctionsWithoutRunningThem)
+{
+    int runs = 0;
+    engine::runOnMainThread([&] { ++runs; });
+    engine::discardMainThreadQueue();
+    engine::drainMainThreadQueue();
+    EXPECT_EQ(runs, 0);
+}
+
 } // namespace

@@ -18,7 +18,7 @@ void resetDirector()
 {
     Director::destroyInstance();
     engine::NotificationCenter::destroyInstance();
-    engine::drainMainThreadQueue();
+    engine::discardMainThreadQueue();
     engine::AutoreleasePool::getInstance().clear();
     Director::getInstance();
 }

@@ -14,14 +14,16 @@ RenderHarness::RenderHarness(int width, int height) : width_(width), height_(hei
 {
     if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    bool software = false;
     window_ = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                SDL_WINDOW_HIDDEN | engine::SdlRenderer::windowFlags());
     if (!window_) {
         // No GL surface: the software back end needs none.
         window_ = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                    SDL_WINDOW_HIDDEN);
+        software = true;
     }
-    if (window_) renderer_ = engine::SdlRenderer::create(window_);
+    if (window_) renderer_ = engine::SdlRenderer::create(window_, software);
 }
 
 RenderHarness::~RenderHarness()

@@ -90,8 +90,8 @@ void BM_SeparateDraws(benchmark::State& state)
     SDL_Texture* device = s.texture->deviceTextureFor(s.renderer->getSerial());
     const int indices[6] = {0, 1, 2, 2, 1, 3};
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
+        // The same frame set-up and copy to the window as the batched frame.
+        s.renderer->beginFrame({0, 0, 0, 255});
         for (int i = 0; i < kQuads; ++i) {
             engine::TexturedQuad q = s.quad(i);
             SDL_Vertex v[4];
@@ -102,7 +102,7 @@ void BM_SeparateDraws(benchmark::State& state)
             }
             SDL_RenderGeometry(sdl, device, v, 4, indices, 6);
         }
-        SDL_RenderPresent(sdl);
+        s.renderer->endFrame();
         finishFrame(*s.renderer);
     }
     state.counters["draw_calls"] = kQuads;

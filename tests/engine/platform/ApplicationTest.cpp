@@ -1,5 +1,10 @@
 // The application loop: launch, limits, scripted headless runs, background and foreground.
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouch.h"
 #include "engine/label/Label.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Image.h"
@@ -37,6 +42,13 @@ public:
         scene->addChild(title);
         titleRect = title->getNodeToWorldTransform().applyToRect({{0, 0}, title->getContentSize()});
         scene->schedule([this](float dt) { ++frames; elapsed += dt; }, "count");
+        auto* listener = engine::EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
+            touches.push_back(touch->getLocation());
+            return true;
+        };
+        listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { touches.push_back(touch->getLocation()); };
+        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
         engine::Director::getInstance()->runWithScene(scene);
         return true;
     }
@@ -49,6 +61,7 @@ public:
     double elapsed = 0;
     std::string log;
     engine::Rect titleRect;
+    std::vector<engine::Vec2> touches;
 };
 
 class ApplicationTest : public lumicot::test::EngineTest {
@@ -73,12 +86,13 @@ TEST_F(ApplicationTest, ScriptedHeadlessRunSavesTheShot)
     std::filesystem::remove_all(shots);
     TestApp app;
     engine::RunOptions options = headless();
-    options.scriptFile = writeScript("wait 1\nshot start\n");
+    options.scriptFile = writeScript("wait 1\nshot start\ntap 100 200\n");
     options.shotsDir = shots.string();
     ASSERT_EQ(app.run(options), 0);
     EXPECT_EQ(app.launches, 1);
-    EXPECT_EQ(app.frames, 59); // 60 frames; the first shows the scene, its timers tick from the next
-    EXPECT_NEAR(app.elapsed, 59.0 / 60.0, 1e-4);
+    EXPECT_EQ(app.frames, 61); // 62 frames; the first shows the scene, its timers tick from the next
+    EXPECT_NEAR(app.elapsed, 61.0 / 60.0, 1e-4);
+    EXPECT_EQ(app.touches, (std::vector<engine::Vec2>{{100, 200}, {100, 200}})); // the tap, in design points
 
     engine::RefPtr<engine::Image> shot = engine::Image::create();
     ASSERT_TRUE(shot->initWithImageFile((shots / "start.png").string()));
@@ -101,10 +115,16 @@ TEST_F(ApplicationTest, FrameLimitStopsTheLoop)
 {
     TestApp app;
     engine::RunOptions options = headless();
+    auto data = std::filesystem::path(::testing::TempDir()) / "app_data";
+    options.dataDir = data.string();
+    std::string savedWritable = engine::FileUtils::getInstance()->getWritablePath();
     options.frameLimit = 5;
     options.fixedFrameTime = true;
     EXPECT_EQ(app.run(options), 0);
     EXPECT_EQ(app.frames, 4); // the first frame shows the scene; its timers tick from the next
+    EXPECT_EQ(engine::FileUtils::getInstance()->getWritablePath(), data.string() + "/");
+    EXPECT_NE(dynamic_cast<engine::RecordingAudioBackend*>(&engine::AudioPlayer::getInstance()->backend()), nullptr);
+    engine::FileUtils::getInstance()->setWritablePath(savedWritable);
     EXPECT_EQ(engine::GLView::getInstalled(), nullptr);
 }
 
@@ -113,6 +133,11 @@ TEST_F(ApplicationTest, FailuresGiveAnExitCodeOfOne)
     TestApp failing;
     failing.failLaunch = true;
     EXPECT_EQ(failing.run(headless()), 1);
+
+    TestApp badArguments;
+    const char* argv[] = {"lumicot-game", "--headless", "--frames"};
+    EXPECT_EQ(badArguments.run(3, const_cast<char**>(argv)), 2);
+    EXPECT_EQ(badArguments.launches, 0);
 
     TestApp badScript;
     engine::RunOptions options = headless();

@@ -131,6 +131,31 @@ TEST_F(GLViewTest, MouseIsOneTouchInDesignPoints)
     EXPECT_EQ(events[2].points[0].id, GLView::kMouseTouchId);
 }
 
+TEST_F(GLViewTest, TouchScreenFingersAreTouchesOfTheirOwn)
+{
+    record();
+    auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    };
+    EXPECT_FALSE(view->handleEvent(finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f))); // never went down
+    EXPECT_TRUE(view->handleEvent(finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f)));
+    EXPECT_TRUE(view->handleEvent(finger(SDL_FINGERDOWN, 88, 0.0f, 1.0f)));
+    EXPECT_TRUE(view->handleEvent(finger(SDL_FINGERUP, 77, 0.5f, 0.25f)));
+    EXPECT_TRUE(view->handleEvent(finger(SDL_FINGERUP, 88, 0.0f, 1.0f)));
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].points[0].location, Vec2(568, 480));
+    EXPECT_EQ(events[1].points[0].location, Vec2(0, 0));
+    EXPECT_EQ(events[0].points[0].id, events[2].points[0].id);
+    EXPECT_NE(events[0].points[0].id, events[1].points[0].id);
+    EXPECT_GE(events[0].points[0].id, GLView::kFirstFingerTouchId);
+    EXPECT_EQ(events[2].phase, Phase::ENDED);
+}
+
 TEST_F(GLViewTest, EachWheelStepIsATwoFingerPinchAroundTheCursor)
 {
     record();

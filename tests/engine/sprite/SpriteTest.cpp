@@ -211,6 +211,24 @@ TEST_F(SpriteTest, FramesCutTrimAndRotate)
     EXPECT_PIXEL(108, 82, BLUE, 0);
 }
 
+TEST_F(SpriteTest, SpritesOfOneTextureDrawInOneCall)
+{
+    for (int i = 0; i < 500; ++i) addSprite({float(20 + i % 50 * 22), float(20 + i / 50 * 22)});
+    showFrame(scene);
+    EXPECT_EQ(harness.renderer().getQuadCount(), 500);
+    EXPECT_EQ(harness.renderer().getDrawCallCount(), 1);
+    EXPECT_EQ(harness.renderer().getUploadCount(), 1);
+    showFrame(scene);
+    EXPECT_EQ(harness.renderer().getUploadCount(), 0);
+
+    // Another texture in the middle of the drawing order splits the run.
+    auto* other = engine::LayerColor::create({0, 0, 0, 255}, 10, 10);
+    scene->addChild(other);
+    addSprite({600, 600});
+    showFrame(scene);
+    EXPECT_EQ(harness.renderer().getDrawCallCount(), 3);
+}
+
 TEST(SpriteFrameCacheTest, NamesAndRemovalByNameAndTexture)
 {
     std::vector<uint8_t> px(16, 255);
