@@ -30,3 +30,6 @@ target_link_libraries(lumicot_opencv INTERFACE ${OPENCV_CORE_LIBRARY})
 
 # Loopback HTTP server used only by the HTTP client tests.
 pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+# Boost Graph (headers only): the peer the path-finding benchmark measures against.
+find_package(Boost 1.74 REQUIRED)
