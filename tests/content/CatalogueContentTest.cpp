@@ -39,12 +39,6 @@ std::vector<ZipEntry> zipEntries(const std::string& path)
     return out;
 }
 
-std::vector<char> fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every layer of every declared orientation: the picture loads, the outline (when named) was
 // read, has the picture's size and lies inside it.
 void expectLayersLoad(DecorationItem* item, const rapidjson::Value& config)
@@ -276,13 +270,7 @@ TEST_F(CatalogueContentTest, DownloadablePackagesUnzipIntoCompleteEntries)
     }
 
     // With the served lists as the local lists, the unpacked records read whole from their packages.
-    const std::string download = ResTable::getDownloadDirectory();
-    ResTable::getPackageDirectory("category", true);
-    ResTable::getPackageDirectory("material", true);
-    fs::copy_file(contentDir() + "served/lists/category.json", download + "/category/category_local.json");
-    fs::copy_file(contentDir() + "served/lists/material.json", download + "/material/material_local.json");
-    ResTable::destroyInstance();
-    ResTable::getInstance()->init();
+    ASSERT_TRUE(installServedContent());
     for (const rapidjson::Value& e : served["decoration"].GetArray()) {
         const int id = e["id"].GetInt();
         DecorationItem* item = ResTable::getInstance()->getDecorationItemById(id);

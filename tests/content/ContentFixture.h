@@ -54,6 +54,36 @@ protected:
     }
     static rapidjson::Document contentJson(const std::string& name) { return plainJson(contentDir() + name); }
 
+    static std::vector<char> fileBytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Unpacks every served package as a finished download would, installs the served lists
+    // as the local lists and reads the catalogue again. False when a package does not unpack.
+    bool installServedContent()
+    {
+        rapidjson::Document served = contentJson("served/lists/material.json");
+        if (!served.IsObject()) return false;
+        for (const rapidjson::Value& e : served["decoration"].GetArray()) {
+            const std::string archive = contentDir() + "served/" + e["package_url"].GetString();
+            if (ResTable::getInstance()->unzipPackageData(fileBytes(archive), std::to_string(e["id"].GetInt())) != 0) {
+                return false;
+            }
+        }
+        const std::string download = ResTable::getDownloadDirectory();
+        ResTable::getPackageDirectory("category", true);
+        ResTable::getPackageDirectory("material", true);
+        std::ofstream(download + "/category/category_local.json", std::ios::binary)
+            << readText(contentDir() + "served/lists/category.json");
+        std::ofstream(download + "/material/material_local.json", std::ios::binary)
+            << readText(contentDir() + "served/lists/material.json");
+        ResTable::destroyInstance();
+        ResTable::getInstance()->init();
+        return true;
+    }
+
     std::string logged;
     testing_support::TempDirectory temp_;
     std::vector<std::string> savedSearchPaths_;

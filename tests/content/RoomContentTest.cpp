@@ -194,11 +194,13 @@ TEST_F(RoomContentTest, MapLoadsWithItsLayersAndZones)
 
 TEST_F(RoomContentTest, CoveringsBuildTheirLayersOnTheRealMap)
 {
-    rapidjson::Document materials = contentJson("material.json");
+    // Packaged coverings and the downloadable ones, once their packages are in.
+    ASSERT_TRUE(installServedContent());
     std::set<int> built;
-    for (const rapidjson::Value& e : materials["decoration"].GetArray()) {
-        DecorationItem* item = ResTable::getInstance()->getDecorationItemById(e["id"].GetInt());
+    for (const auto& record : ResTable::getInstance()->getDecorationItems()) {
+        auto* item = dynamic_cast<DecorationItem*>(record.get());
         if (!item || item->getTypeId() < DecorationItem::DecoPositionFloorCovering) continue;
+        EXPECT_FALSE(item->isSummaryOnly()) << item->getId();
         const bool floor = item->getTypeId() == DecorationItem::DecoPositionFloorCovering;
         for (MapZone zone : floor ? std::vector<MapZone>{MapZoneFloor} : std::vector<MapZone>{MapZoneWallLeft, MapZoneWallRight}) {
             SCOPED_TRACE("covering " + std::to_string(item->getId()) + " zone " + std::to_string(zone));
@@ -238,6 +240,7 @@ TEST_F(RoomContentTest, CoveringsBuildTheirLayersOnTheRealMap)
         }
         built.insert(item->getId());
     }
+    EXPECT_GE(built.size(), 10u);
     EXPECT_TRUE(built.count(100120000)) << "the default floor";
     EXPECT_TRUE(built.count(100110000)) << "the default wall";
 }
