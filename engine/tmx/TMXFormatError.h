@@ -1,13 +1,14 @@
-// The one error the map reader raises while decoding a file; the reader's entry points catch it.
+// The error the map reader raises while decoding a file; the reader's entry points catch it.
 #pragma once
 
-#include <stdexcept>
+#include "engine/formats/FormatError.h"
 
 namespace engine {
 
-class TMXFormatError : public std::runtime_error {
+// Of the one family of file-format errors, so that any loader's edge can catch it too.
+class TMXFormatError : public FormatError {
 public:
-    using std::runtime_error::runtime_error;
+    using FormatError::FormatError;
 };
 
 } // namespace engine

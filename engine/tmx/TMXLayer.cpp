@@ -30,6 +30,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
                                    TMXOrientation orientation)
 {
     if (!Node::init() || !layerInfo) return false;
+    if (layerInfo->layerSize.width < 0 || layerInfo->layerSize.height < 0) return false;
     const std::size_t cells = std::size_t(layerInfo->layerSize.width) * std::size_t(layerInfo->layerSize.height);
     if (layerInfo->tiles.size() != cells) {
         log("TMX: layer '%s' has %zu tiles for %zu cells", layerInfo->name.c_str(), layerInfo->tiles.size(), cells);
@@ -117,6 +118,8 @@ Texture* TMXLayer::textureFor(uint32_t id, Rect& pixels) const
     if (!texture_) return nullptr;
     const Size image = tileset_->imageSize.width > 0 ? tileset_->imageSize : texture_->getContentSize();
     pixels = tileset_->getRectForGID(id, image);
+    // An id past the image belongs to another tileset: this layer does not draw it.
+    if (pixels.getMaxX() > image.width || pixels.getMaxY() > image.height) return nullptr;
     return texture_.get();
 }
 

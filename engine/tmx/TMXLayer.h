@@ -14,7 +14,8 @@
 
 namespace engine {
 
-// The layer keeps its own copy of the tile ids. A tile image is placed with its bottom-left
+// The layer draws from one tileset (a map gives it the tileset of its first tile); ids that
+// set does not hold are not drawn. The layer keeps its own copy of the tile ids. A tile image is placed with its bottom-left
 // corner on the bottom-left corner of its cell's bounding box, so an image larger than a cell
 // reaches right and up from there. Cells are drawn row after row along tile y, and along tile
 // x within a row, so every cell is drawn after the cells behind it.

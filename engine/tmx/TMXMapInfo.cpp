@@ -146,6 +146,9 @@ void TMXMapInfo::parse(const std::string& xml)
             layer->name = node.attribute("name").value();
             layer->layerSize = {node.attribute("width").as_float(mapSize.width),
                                 node.attribute("height").as_float(mapSize.height)};
+            if (layer->layerSize.width <= 0 || layer->layerSize.height <= 0) {
+                throw TMXFormatError("layer '" + layer->name + "' has no size");
+            }
             layer->visible = node.attribute("visible").as_int(1) != 0;
             layer->opacity = uint8_t(std::lround(std::clamp(node.attribute("opacity").as_float(1), 0.0f, 1.0f) * 255));
             const float ox = node.attribute("offsetx").as_float(), oy = node.attribute("offsety").as_float();

@@ -169,6 +169,7 @@ void ScrollView::handleRelease(const Vec2&)
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* event)
 {
+    RefPtr<ScrollView> keep(this);
     if (!Layout::onTouchBegan(touch, event)) return false;
     handlePress(touch->getLocation());
     return true;
@@ -176,24 +177,29 @@ bool ScrollView::onTouchBegan(Touch* touch, Event* event)
 
 void ScrollView::onTouchMoved(Touch* touch, Event* event)
 {
+    RefPtr<ScrollView> keep(this); // a handler may drop the view
     Layout::onTouchMoved(touch, event);
     handleMove(touch->getLocation(), this);
 }
 
 void ScrollView::onTouchEnded(Touch* touch, Event* event)
 {
+    RefPtr<ScrollView> keep(this); // a handler may drop the view
     Layout::onTouchEnded(touch, event);
     handleRelease(touch->getLocation());
 }
 
 void ScrollView::onTouchCancelled(Touch* touch, Event* event)
 {
+    RefPtr<ScrollView> keep(this); // a handler may drop the view
     Layout::onTouchCancelled(touch, event);
     handleRelease(touch->getLocation());
 }
 
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
 {
+    // A view with its touches turned off does not scroll under its children either.
+    if ((!isTouchEnabled() || !isEnabled()) && !pressed_) return;
     Vec2 location = touch->getLocation();
     switch (type) {
     case TouchEventType::BEGAN: handlePress(location); break;

@@ -42,6 +42,10 @@ Vec2 TableView::cellOrigin(ssize_t idx) const
 
 void TableView::reloadData()
 {
+    if (refreshing_) {
+        reloadPending_ = true;
+        return;
+    }
     for (TableViewCell* cell : std::vector<TableViewCell*>(used_)) recycle(cell);
     used_.clear();
     starts_.clear();
@@ -127,6 +131,19 @@ void TableView::updateCellAtIndex(ssize_t idx)
 
 void TableView::refreshCells()
 {
+    if (refreshing_) return;
+    refreshing_ = true;
+    RefPtr<TableView> keep(this);
+    refreshVisibleCells();
+    refreshing_ = false;
+    if (reloadPending_) {
+        reloadPending_ = false;
+        reloadData();
+    }
+}
+
+void TableView::refreshVisibleCells()
+{
     if (!dataSource_ || sizes_.empty()) {
         for (TableViewCell* cell : std::vector<TableViewCell*>(used_)) recycle(cell);
         return;
@@ -179,6 +196,7 @@ void TableView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* 
 
 void TableView::handleRelease(const Vec2& location)
 {
+    RefPtr<TableView> keep(this); // the delegate may close the panel holding the table
     bool tap = pressed_ && !dragging_;
     ScrollView::handleRelease(location);
     // Only a tap on the table itself touches a cell; a widget in the cell acts on its own.

@@ -84,6 +84,7 @@ protected:
 private:
     Vec2 cellOrigin(ssize_t idx) const;
     void refreshCells();
+    void refreshVisibleCells();
     void recycle(TableViewCell* cell);
 
     TableViewDataSource* dataSource_ = nullptr;
@@ -94,6 +95,8 @@ private:
     std::vector<TableViewCell*> used_;  // children of the inner container
     std::vector<RefPtr<TableViewCell>> freed_;
     bool ownTouch_ = false;
+    bool refreshing_ = false;     // building cells: a reload asked for now runs afterwards
+    bool reloadPending_ = false;
 };
 
 } // namespace engine::ui

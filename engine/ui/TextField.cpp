@@ -133,7 +133,7 @@ void TextField::onSizeChanged()
 void TextField::insertText(const std::string& utf8)
 {
     if (!attached_ || utf8.empty()) return;
-    if (utf8 == "\n" || utf8 == "\r") {
+    if (endsEditing(utf8)) {
         detachWithIME();
         return;
     }

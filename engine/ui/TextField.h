@@ -81,6 +81,8 @@ public:
 protected:
     void releaseUpEvent() override;
     void onSizeChanged() override;
+    // A typed text that ends editing instead of being inserted (a single line: newlines).
+    virtual bool endsEditing(const std::string& utf8) const { return utf8 == "\n" || utf8 == "\r"; }
 
 private:
     void refreshLabel();

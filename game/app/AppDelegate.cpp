@@ -2,7 +2,9 @@
 // first scene, delayed version check, tail information.
 #include "game/app/AppDelegate.h"
 
+#include "game/app/GameFont.h"
 #include "game/app/LaunchHooks.h"
+#include "game/app/PushButton.h"
 #include "game/app/TailInformation.h"
 
 #include "engine/base/Log.h"
@@ -10,6 +12,7 @@
 #include "engine/platform/GLView.h"
 #include "engine/scene/Director.h"
 #include "engine/scheduler/Scheduler.h"
+#include "engine/ui/Text.h"
 
 void AppDelegate::setResourceSearchPath()
 {
@@ -37,6 +40,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     }
     engine::GLView::getInstalled()->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::FIXED_HEIGHT);
     director->setAnimationInterval(1.0 / 60.0);
+
+    // Every text and button the screens build, in code or from layout files, is the game's.
+    engine::ui::setDefaultFontFile(kGameFontFile);
+    PushButton::installAsLayoutButton();
 
     engine::Scene* first = launchHooks().createLoginScene();
     if (!first) {

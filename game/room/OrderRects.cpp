@@ -14,8 +14,9 @@ namespace {
 struct Columns {
     std::vector<float> x, y, z, maxX, maxY, zh;
 
-    explicit Columns(const std::vector<Object*>& input)
+    void load(const std::vector<Object*>& input)
     {
+        for (std::vector<float>* v : {&x, &y, &z, &maxX, &maxY, &zh}) v->clear();
         for (const Object* o : input) {
             const Rect& r = o->getRect();
             x.push_back(r.x);
@@ -92,16 +93,21 @@ int nextReady(const int32_t* count, int from, int n, int32_t threshold)
 
 // {j : key[j] < t} and {j : key[j] <= t} as bitsets over input positions, for any t: the
 // prefixes of the input sorted by key, one per length.
-// The sort runs after every edit of a room: its buffers stay allocated between calls (per
-// thread), so that a call does not page in megabytes of fresh memory each time.
+struct PrefixStorage {
+    std::vector<uint64_t> packed, prefix;
+    std::vector<float> sorted;
+    std::vector<int> order;
+};
+
 class SortedPrefixes {
 public:
-    SortedPrefixes(const std::vector<float>& key, int words, std::vector<uint64_t>& storage)
-        : words_(words), prefix_(storage)
+    SortedPrefixes(const std::vector<float>& key, int words, PrefixStorage& storage)
+        : words_(words), sorted_(storage.sorted), order_(storage.order), prefix_(storage.prefix)
     {
         const int n = int(key.size());
         // Sort (key, position) pairs packed into integers whose order is the floats' order.
-        std::vector<uint64_t> packed(n);
+        std::vector<uint64_t>& packed = storage.packed;
+        packed.resize(n);
         for (int i = 0; i < n; ++i) packed[i] = (uint64_t(orderedBits(key[i])) << 32) | uint32_t(i);
         std::sort(packed.begin(), packed.end());
         sorted_.resize(n);
@@ -120,15 +126,15 @@ public:
     // For every box i, how many keys are below threshold[i] (strictly, or up to and
     // including it), found in one merge walk over `thresholds`, the prefixes of the threshold
     // values themselves.
-    std::vector<int> lessThanRanks(const std::vector<float>& threshold,
-                                   const SortedPrefixes& thresholds) const
+    const std::vector<int>& lessThanRanks(const std::vector<float>& threshold,
+                                          const SortedPrefixes& thresholds, std::vector<int>& out) const
     {
-        return ranks(threshold, thresholds, [](float v, float t) { return v < t; });
+        return ranks(threshold, thresholds, [](float v, float t) { return v < t; }, out);
     }
-    std::vector<int> atMostRanks(const std::vector<float>& threshold,
-                                 const SortedPrefixes& thresholds) const
+    const std::vector<int>& atMostRanks(const std::vector<float>& threshold,
+                                        const SortedPrefixes& thresholds, std::vector<int>& out) const
     {
-        return ranks(threshold, thresholds, [](float v, float t) { return v <= t; });
+        return ranks(threshold, thresholds, [](float v, float t) { return v <= t; }, out);
     }
     // {j : key[j] among the first `rank` sorted keys}
     const uint64_t* prefix(int rank) const { return &prefix_[std::size_t(rank) * std::size_t(words_)]; }
@@ -142,10 +148,10 @@ private:
         return (b & 0x80000000u) ? ~b : (b | 0x80000000u);
     }
     template <typename Below>
-    std::vector<int> ranks(const std::vector<float>& threshold, const SortedPrefixes& thresholds,
-                           Below below) const
+    const std::vector<int>& ranks(const std::vector<float>& threshold, const SortedPrefixes& thresholds,
+                                  Below below, std::vector<int>& out) const
     {
-        std::vector<int> out(threshold.size());
+        out.resize(threshold.size());
         const int n = int(sorted_.size());
         int p = 0;
         for (int i : thresholds.order_) { // ascending thresholds: p only moves forward
@@ -156,15 +162,26 @@ private:
     }
 
     int words_;
-    std::vector<float> sorted_;
-    std::vector<int> order_;
+    std::vector<float>& sorted_;
+    std::vector<int>& order_;
     std::vector<uint64_t>& prefix_;
 };
 
+// The sort runs after every edit of a room; its working arrays stay allocated between calls
+// (one set per thread), so that a call allocates nothing once warm.
 struct Scratch {
-    std::vector<uint64_t> prefixes[5];
-    std::vector<uint64_t> successors;
+    Columns columns;
+    PrefixStorage prefixes[5];
+    std::vector<int> ranks[14];
+    std::vector<uint64_t> flat, raised, valid, holds, heldBy, successors;
+    std::vector<int32_t> count;
 };
+
+Scratch& scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
 
 // Scans in input order, emitting every ready object at once and lowering its successors'
 // counts at once, so that later objects of the same scan can follow. A scan that emits
@@ -236,12 +253,15 @@ void orderBits(const std::vector<Object*>& input, const Columns& c, std::vector<
 {
     const int n = int(input.size());
     const int words = (n + 63) / 64;
-    thread_local Scratch scratch;
-    const SortedPrefixes xs(c.x, words, scratch.prefixes[0]), ys(c.y, words, scratch.prefixes[1]),
-        maxXs(c.maxX, words, scratch.prefixes[2]), maxYs(c.maxY, words, scratch.prefixes[3]),
-        zs(c.z, words, scratch.prefixes[4]);
+    Scratch& work = scratch();
+    const SortedPrefixes xs(c.x, words, work.prefixes[0]), ys(c.y, words, work.prefixes[1]),
+        maxXs(c.maxX, words, work.prefixes[2]), maxYs(c.maxY, words, work.prefixes[3]),
+        zs(c.z, words, work.prefixes[4]);
 
-    std::vector<uint64_t> flat(words, 0), raised(words, 0), valid(words, 0);
+    std::vector<uint64_t>& flat = work.flat;
+    std::vector<uint64_t>& raised = work.raised;
+    std::vector<uint64_t>& valid = work.valid;
+    for (std::vector<uint64_t>* v : {&flat, &raised, &valid}) v->assign(words, 0);
     bool severalBases = false;
     float firstBase = 0;
     bool seenRaised = false;
@@ -258,29 +278,42 @@ void orderBits(const std::vector<Object*>& input, const Columns& c, std::vector<
         }
     }
 
-    const std::vector<int> endsBeforeXRank = maxXs.atMostRanks(c.x, xs);
-    const std::vector<int> endsBeforeYRank = maxYs.atMostRanks(c.y, ys);
-    const std::vector<int> startsBeforeXRank = xs.lessThanRanks(c.maxX, maxXs);
-    const std::vector<int> startsBeforeYRank = ys.lessThanRanks(c.maxY, maxYs);
-    std::vector<int> xBelowRank, yBelowRank, maxXAtMostRank, maxYAtMostRank, zAtMostRank,
-        xAtMostRank, yAtMostRank, maxXBelowRank, maxYBelowRank, zBelowRank;
+    std::vector<int>* r = work.ranks;
+    const std::vector<int>& endsBeforeXRank = maxXs.atMostRanks(c.x, xs, r[0]);
+    const std::vector<int>& endsBeforeYRank = maxYs.atMostRanks(c.y, ys, r[1]);
+    const std::vector<int>& startsBeforeXRank = xs.lessThanRanks(c.maxX, maxXs, r[2]);
+    const std::vector<int>& startsBeforeYRank = ys.lessThanRanks(c.maxY, maxYs, r[3]);
+    const std::vector<int>& xBelowRank = r[4];
+    const std::vector<int>& yBelowRank = r[5];
+    const std::vector<int>& maxXAtMostRank = r[6];
+    const std::vector<int>& maxYAtMostRank = r[7];
+    const std::vector<int>& zAtMostRank = r[8];
+    const std::vector<int>& xAtMostRank = r[9];
+    const std::vector<int>& yAtMostRank = r[10];
+    const std::vector<int>& maxXBelowRank = r[11];
+    const std::vector<int>& maxYBelowRank = r[12];
+    const std::vector<int>& zBelowRank = r[13];
     if (severalBases) {
-        xBelowRank = xs.lessThanRanks(c.x, xs);
-        yBelowRank = ys.lessThanRanks(c.y, ys);
-        maxXAtMostRank = maxXs.atMostRanks(c.maxX, maxXs);
-        maxYAtMostRank = maxYs.atMostRanks(c.maxY, maxYs);
-        zAtMostRank = zs.atMostRanks(c.z, zs);
-        xAtMostRank = xs.atMostRanks(c.x, xs);
-        yAtMostRank = ys.atMostRanks(c.y, ys);
-        maxXBelowRank = maxXs.lessThanRanks(c.maxX, maxXs);
-        maxYBelowRank = maxYs.lessThanRanks(c.maxY, maxYs);
-        zBelowRank = zs.lessThanRanks(c.z, zs);
+        xs.lessThanRanks(c.x, xs, r[4]);
+        ys.lessThanRanks(c.y, ys, r[5]);
+        maxXs.atMostRanks(c.maxX, maxXs, r[6]);
+        maxYs.atMostRanks(c.maxY, maxYs, r[7]);
+        zs.atMostRanks(c.z, zs, r[8]);
+        xs.atMostRanks(c.x, xs, r[9]);
+        ys.atMostRanks(c.y, ys, r[10]);
+        maxXs.lessThanRanks(c.maxX, maxXs, r[11]);
+        maxYs.lessThanRanks(c.maxY, maxYs, r[12]);
+        zs.lessThanRanks(c.z, zs, r[13]);
     }
 
-    std::vector<uint64_t>& successors = scratch.successors;
+    std::vector<uint64_t>& successors = work.successors;
     successors.resize(std::size_t(n) * std::size_t(words));
-    std::vector<int32_t> count(n);
-    std::vector<uint64_t> holds(words, 0), heldBy(words, 0);
+    std::vector<int32_t>& count = work.count;
+    count.resize(n);
+    std::vector<uint64_t>& holds = work.holds;
+    std::vector<uint64_t>& heldBy = work.heldBy;
+    holds.assign(words, 0);
+    heldBy.assign(words, 0);
     for (int i = 0; i < n; ++i) {
         const uint64_t* endsBeforeX = maxXs.prefix(endsBeforeXRank[i]); // not maxX[j] > x[i]
         const uint64_t* endsBeforeY = maxYs.prefix(endsBeforeYRank[i]);
@@ -349,7 +382,8 @@ void orderBits(const std::vector<Object*>& input, const Columns& c, std::vector<
 bool orderRects(const std::vector<Object*>& input, std::vector<Object*>& output)
 {
     if (input.empty()) return false;
-    const Columns columns(input);
+    Columns& columns = scratch().columns;
+    columns.load(input);
     if (hasNaN(columns)) {
         orderDense(input, columns, output);
     } else {

@@ -110,6 +110,8 @@ TEST_F(TMXLayerTest, LayerBuiltInCodeDrawsItsTilesInIsometricOrder)
     info->tiles[2 * 10 + 5] = 4096;                         // (5, 2)
     info->tiles[5 * 10 + 2] = 4096 | engine::kTMXTileHorizontalFlag; // (2, 5), flipped
     info->tiles[2 * 10 + 3] = 4096;                         // (3, 2)
+    info->tiles[0] = 4097;                                  // not in this single-tile set
+    info->tiles[1] = 12;                                    // below its first gid
     info->offset = {-0.5f, 0.5f};
     engine::RefPtr<engine::TMXLayer> layer =
         engine::TMXLayer::create(coveringTileset(), info, Size(64, 32), engine::TMXOrientation::Isometric);
@@ -119,7 +121,13 @@ TEST_F(TMXLayerTest, LayerBuiltInCodeDrawsItsTilesInIsometricOrder)
     // An offset of (o, −o) tiles moves the layer o tile widths along the screen's x axis.
     EXPECT_EQ(layer->getPosition(), Vec2(-32, 0));
     layer->setOpacity(127);
+    engine::Texture* picture = engine::TextureCache::getInstance().getTextureForKey(
+        engine::TextureCache::keyForPath(kDir + "/cover.png"));
+    ASSERT_NE(picture, nullptr);
+    layer->setAliasTexParameters();
+    EXPECT_EQ(picture->getFilter(), engine::Texture::Filter::Nearest);
     layer->setAntiAliasTexParameters();
+    EXPECT_EQ(picture->getFilter(), engine::Texture::Filter::Linear);
     EXPECT_EQ(layer->getTileSet()->firstGid, 4096u);
 
     RecordingRenderer renderer;

@@ -135,6 +135,8 @@ TEST_F(TMXMapInfoTest, MalformedMapsAreRefusedWithAReason)
         {"bad CSV", mapWith("<layer name=\"floor\"><data encoding=\"csv\">1,2,x,4</data></layer>"), "bad CSV"},
         {"unknown encoding", mapWith("<layer name=\"floor\"><data encoding=\"hex\">00</data></layer>"), "unknown layer encoding 'hex'"},
         {"no data", mapWith("<layer name=\"floor\"/>"), "layer 'floor' has no data"},
+        {"negative size", mapWith("<layer name=\"floor\" width=\"-2\" height=\"2\"><data encoding=\"csv\">1</data></layer>"),
+         "layer 'floor' has no size"},
         {"hexagonal", mapWith("", "hexagonal"), "unsupported orientation 'hexagonal'"},
         {"not XML", "<map", "not XML"},
         {"no map", "<tileset/>", "no <map> element"},

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
+#include "engine/ui/TextView.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace {
@@ -135,6 +136,37 @@ TEST_F(ButtonTextTest, TextFieldPlaceholderPasswordLengthAndKeyboardNotices)
     EXPECT_EQ(password->getString(), "密码ab");
     password->setString("");
     EXPECT_EQ(password->getDisplayedText(), "请输入Mivo密码");
+}
+
+TEST_F(ButtonTextTest, TextViewTakesLineBreaksWrapsAndDrawsItsBackground)
+{
+    TextView* view = TextView::create();
+    view->setFrameInPixels(100, 40, 200, 100); // window pixels, y down: design (100, 500)..(300, 600)
+    EXPECT_EQ(view->getPosition(), engine::Vec2(100, 500));
+    EXPECT_EQ(view->getContentSize(), engine::Size(200, 100));
+    view->setPlaceHolder("感谢使用Lumicot。请反馈使用中的意见和问题，谢谢。（10-1000个字符）");
+    view->setPlaceHolderColor({208, 173, 104, 255});
+    view->setBackgroundColor({0, 0, 255, 255});
+    view->setFontSize(16);
+    scene->addChild(view);
+    EXPECT_GT(view->getVirtualRenderer()->getStringNumLines(), 1); // the long placeholder wraps
+
+    tap({150, 550});
+    EXPECT_TRUE(view->isAttached());
+    view->insertText("第一行");
+    view->returnPressed();
+    view->insertText("second");
+    EXPECT_EQ(view->getString(), "第一行\nsecond");
+    EXPECT_TRUE(view->isAttached()); // a line break does not end editing
+    render();
+    EXPECT_PIXEL(295, 505, kBlue);   // background, away from the text
+    view->setEnabled(false);
+    EXPECT_FALSE(view->isAttached());
+    tap({150, 550});
+    EXPECT_FALSE(view->isAttached());
+    view->setVisible(false);
+    render();
+    EXPECT_PIXEL(295, 505, kBlack);
 }
 
 } // namespace

@@ -123,4 +123,35 @@ TEST_F(PictureWidgetsTest, LayoutBackgroundColourHasItsOwnOpacityAndClipsChildre
     EXPECT_PIXEL(720, 180, kBlack); // the child is clipped at the panel's edge
 }
 
+TEST_F(PictureWidgetsTest, OpacityCascadesAndProtectedChildrenDrawOutsideTheChildList)
+{
+    Layout* panel = Layout::create();
+    panel->setContentSize({100, 100});
+    panel->setPosition(100, 100);
+    scene->addChild(panel);
+    ImageView* child = ImageView::create("white.png");
+    child->setAnchorPoint({0, 0});
+    child->setSize({50, 50});
+    panel->addChild(child);
+    ImageView* extra = ImageView::create("button_normal.png"); // blue, 40 × 20
+    extra->setAnchorPoint({0, 0});
+    extra->setPosition(60, 60);
+    panel->addProtectedChild(extra, 0, 44);
+    EXPECT_EQ(panel->getChildrenCount(), 1u);
+    EXPECT_EQ(panel->getProtectedChildByTag(44), extra);
+    EXPECT_EQ(panel->seekWidgetByTag(44), nullptr);
+    render();
+    EXPECT_PIXEL(120, 120, kWhite);
+    EXPECT_PIXEL(170, 170, kBlue);
+    panel->setOpacity(0);
+    render();
+    EXPECT_PIXEL(120, 120, kBlack); // the child fades with its parent
+    EXPECT_PIXEL(170, 170, kBlack); // and so does the protected one
+    panel->setOpacity(255);
+    panel->removeProtectedChild(extra);
+    render();
+    EXPECT_PIXEL(170, 170, kBlack);
+    EXPECT_PIXEL(120, 120, kWhite);
+}
+
 } // namespace

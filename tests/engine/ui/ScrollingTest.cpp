@@ -82,6 +82,14 @@ TEST_F(ScrollingTest, ChildrenActOnTapButADragCancelsThem)
     EXPECT_TRUE(draggingSeen);
     EXPECT_EQ(log.events.back(), "5:cancelled");
     EXPECT_LT(view->getInnerContainerPosition().x, 0);
+
+    // With its touches off the view stays put, and the child acts even after a drag.
+    view->jumpToLeft();
+    view->setTouchEnabled(false);
+    log.events.clear();
+    drag({40, 20}, {10, 20}, 6);
+    EXPECT_EQ(view->getInnerContainerPosition().x, 0);
+    EXPECT_EQ(log.events.back(), "5:ended");
 }
 
 TEST_F(ScrollingTest, PageViewTurnsAndReportsDirectionAndPage)
@@ -205,6 +213,37 @@ TEST_F(ScrollingTest, HorizontalTableStartsAtTheLeft)
     table->setContentOffset({-480 * (20 - 2), 0});
     EXPECT_NE(table->cellAtIndex(19), nullptr);
     EXPECT_EQ(table->cellAtIndex(0), nullptr);
+}
+
+TEST_F(ScrollingTest, BuildingTheLastCellMayReloadTheTable)
+{
+    // Like a paged list: building the last card asks for more, and the table reloads.
+    struct Paged : CountingSource {
+        TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) override
+        {
+            TableViewCell* cell = CountingSource::tableCellAtIndex(table, idx);
+            if (idx == count - 1 && count < 12) {
+                count += 4;
+                table->reloadData();
+            }
+            return cell;
+        }
+    } paged;
+    paged.count = 4;
+    TableView* table = TableView::create(&paged, {100, 200}); // five cells fit in the view
+    scene->addChild(table);
+    EXPECT_EQ(paged.count, 8); // the fourth card was built and asked for four more
+    EXPECT_EQ(table->getInnerContainerSize(), Size(100, 8 * 40));
+    EXPECT_EQ(table->cellAtIndex(7), nullptr);
+    table->setContentOffset({0, 0}); // the bottom: card 7 is built and asks for more
+    EXPECT_EQ(paged.count, 12);
+    EXPECT_EQ(table->getInnerContainerSize(), Size(100, 12 * 40));
+    // The reload kept what was on screen.
+    EXPECT_NE(table->cellAtIndex(7), nullptr);
+    EXPECT_EQ(table->getContentOffset(), engine::Vec2(0, -160));
+    table->setContentOffset({0, 0});
+    EXPECT_NE(table->cellAtIndex(11), nullptr);
+    EXPECT_EQ(paged.count, 12);
 }
 
 } // namespace

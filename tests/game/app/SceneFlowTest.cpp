@@ -6,6 +6,8 @@
 #include "game/app/StartScene.h"
 
 #include "engine/label/Label.h"
+#include "engine/ui/Text.h"
+#include "game/app/GameFont.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Director.h"
@@ -152,6 +154,7 @@ TEST_F(SceneFlowTest, LaunchRunsItsStepsInOrderAndChecksTheVersionHalfASecondLat
         EXPECT_EQ(calls, (std::vector<std::string>{"resources", "table", "login"}));
         ASSERT_NE(engine::GLView::getInstalled(), nullptr);
         EXPECT_EQ(Director::getInstance()->getVisibleSize().height, 640);
+        EXPECT_EQ(engine::ui::getDefaultFontFile(), kGameFontFile);
 
         lumicot::test::stepFrames(29); // 0.483 s
         EXPECT_EQ(versionChecks, 0);
