@@ -266,7 +266,6 @@ protected:
     }
     void TearDown() override
     {
-        view.createTextView(1.0f); // drops the view made under this GL view
         engine::GLView::install(nullptr);
         glView = nullptr;
         engine::AutoreleasePool::getInstance().clear();
