@@ -19,6 +19,7 @@ find_package(GIF REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
+find_package(Protobuf REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # Header-only libraries wrapped as imported targets so they stay system includes.
