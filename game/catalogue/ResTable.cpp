@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -50,6 +51,33 @@ engine::RefPtr<MaterialBase> newDecorationMaterial(int categoryId, bool fromDown
     }
     record->release(); // the RefPtr holds the only reference
     return record;
+}
+
+// The displayed records of `maps` that `keep` accepts, in map order: the player's own rewards
+// (with the priority the player holds them at) sorted first, then the rest; rewards the player
+// does not own are left out.
+template <class Record, class Keep, class Sort>
+std::vector<engine::RefPtr<Record>>
+rewardsFirst(const ResTable& table, std::initializer_list<const std::map<int, engine::RefPtr<Record>>*> maps,
+             Keep keep, Sort sort)
+{
+    std::vector<engine::RefPtr<Record>> rewards, normal;
+    for (const auto* map : maps) {
+        for (const auto& [id, record] : *map) {
+            if (record->getIsDisplay() == 0 || !keep(*record)) continue;
+            if (record->isReward()) {
+                if (!table.isMyReward(id)) continue;
+                record->setPriority(table.getMyRewardPriority(id));
+                rewards.push_back(record);
+            } else {
+                normal.push_back(record);
+            }
+        }
+    }
+    sort(rewards);
+    sort(normal);
+    rewards.insert(rewards.end(), normal.begin(), normal.end());
+    return rewards;
 }
 
 } // namespace
@@ -210,44 +238,16 @@ CategoryItem ResTable::getCategoryItemById(int id) const
 
 ResTable::MaterialList ResTable::getDecorationItems() const
 {
-    MaterialList rewards, normal;
-    for (const MaterialMap* map : {&packagedMaterials_.decoration, &localMaterials_.decoration}) {
-        for (const auto& [id, record] : *map) {
-            if (record->getIsDisplay() == 0) continue;
-            if (record->isReward()) {
-                if (!isMyReward(id)) continue;
-                record->setPriority(getMyRewardPriority(id));
-                rewards.push_back(record);
-            } else {
-                normal.push_back(record);
-            }
-        }
-    }
-    MaterialBase::sortMaterials(rewards, 0);
-    MaterialBase::sortMaterials(normal, 0);
-    rewards.insert(rewards.end(), normal.begin(), normal.end());
-    return rewards;
+    return rewardsFirst(*this, {&packagedMaterials_.decoration, &localMaterials_.decoration},
+                        [](const MaterialBase&) { return true; },
+                        [](MaterialList& list) { MaterialBase::sortMaterials(list, 0); });
 }
 
 ResTable::ClothList ResTable::filteredClothes(const ClothMap& local, const ClothMap& packaged, int sex) const
 {
-    ClothList rewards, normal;
-    for (const ClothMap* map : {&local, &packaged}) {
-        for (const auto& [id, record] : *map) {
-            if (record->getIsDisplay() == 0 || (record->getSexCode() & sex) == 0) continue;
-            if (record->isReward()) {
-                if (!isMyReward(id)) continue;
-                record->setPriority(getMyRewardPriority(id));
-                rewards.push_back(record);
-            } else {
-                normal.push_back(record);
-            }
-        }
-    }
-    ClothingMaterial::sortClothingMaterial(rewards, 0);
-    ClothingMaterial::sortClothingMaterial(normal, 0);
-    rewards.insert(rewards.end(), normal.begin(), normal.end());
-    return rewards;
+    return rewardsFirst(*this, {&local, &packaged},
+                        [sex](const ClothingMaterial& record) { return (record.getSexCode() & sex) != 0; },
+                        [](ClothList& list) { ClothingMaterial::sortClothingMaterial(list, 0); });
 }
 
 ResTable::ClothList ResTable::getClothItems(int sex) const
