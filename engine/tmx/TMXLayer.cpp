@@ -2,6 +2,7 @@
 #include "engine/tmx/TMXLayer.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/QuadCorners.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 
@@ -137,27 +138,14 @@ void TMXLayer::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
             if (!texture || pixels.size.width <= 0 || pixels.size.height <= 0) continue;
             const Vec2 at = getPositionAt({float(x), float(y)}) +
                             Vec2(tileset_->tileOffset.x, -tileset_->tileOffset.y);
-            const float x0 = at.x, y0 = at.y, x1 = at.x + pixels.size.width, y1 = at.y + pixels.size.height;
-            const float texW = float(texture->getPixelsWide()), texH = float(texture->getPixelsHigh());
-            const float u0 = pixels.origin.x / texW, u1 = (pixels.origin.x + pixels.size.width) / texW;
-            const float v0 = pixels.origin.y / texH, v1 = (pixels.origin.y + pixels.size.height) / texH;
-            // Corners bottom-left, bottom-right, top-left, top-right; flips as the file orders them.
-            Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u0, v0}, {u1, v0}};
-            if (gid & kTMXTileDiagonalFlag) std::swap(uv[0], uv[3]);
-            if (gid & kTMXTileHorizontalFlag) {
-                std::swap(uv[0], uv[1]);
-                std::swap(uv[2], uv[3]);
-            }
-            if (gid & kTMXTileVerticalFlag) {
-                std::swap(uv[0], uv[2]);
-                std::swap(uv[1], uv[3]);
-            }
             TexturedQuad quad;
-            quad.positions[0] = nodeToWorld.apply({x0, y0});
-            quad.positions[1] = nodeToWorld.apply({x1, y0});
-            quad.positions[2] = nodeToWorld.apply({x0, y1});
-            quad.positions[3] = nodeToWorld.apply({x1, y1});
-            for (int i = 0; i < 4; ++i) quad.texCoords[i] = uv[i];
+            // Corners bottom-left, bottom-right, top-left, top-right; flips as the file orders them.
+            Vec2 (&uv)[4] = quad.texCoords;
+            setUprightTexCoords(uv, pixels, float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
+            if (gid & kTMXTileDiagonalFlag) std::swap(uv[0], uv[3]);
+            if (gid & kTMXTileHorizontalFlag) flipCornersX(uv);
+            if (gid & kTMXTileVerticalFlag) flipCornersY(uv);
+            setQuadPositions(quad, nodeToWorld, Rect(at, pixels.size));
             quad.color = color;
             renderer.drawQuad(texture, quad);
         }
