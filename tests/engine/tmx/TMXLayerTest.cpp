@@ -1,8 +1,7 @@
 // Map and layer nodes: lookup, removal, taking a layer out, layers built in code and drawn.
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/Log.h"
 #include "engine/render/TextureCache.h"
 #include "engine/tmx/TMXTiledMap.h"
+#include "tests/support/LogCaptureTest.h"
 #include "tests/support/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +17,7 @@ using lumicot::test::RecordingRenderer;
 
 const std::string kDir = std::string(LUMICOT_FIXTURES_DIR) + "/tmx";
 
-class TMXLayerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        engine::setLogSink([this](const std::string& line) { logged += line + "\n"; });
-    }
-    void TearDown() override
-    {
-        engine::setLogSink(nullptr);
-        engine::AutoreleasePool::getInstance().clear();
-        engine::TextureCache::getInstance().removeAllTextures();
-    }
-    std::string logged;
-};
+class TMXLayerTest : public lumicot::test::LogCaptureTest {};
 
 TEST_F(TMXLayerTest, MapNodeHoldsItsLayersInFileOrder)
 {

@@ -1,9 +1,8 @@
 // Reading map files: every layer encoding, flips, tilesets, object groups, refused maps.
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/Log.h"
 #include "engine/tmx/TMXData.h"
 #include "engine/tmx/TMXFormatError.h"
 #include "engine/tmx/TMXMapInfo.h"
+#include "tests/support/LogCaptureTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +16,7 @@ using engine::TMXMapInfo;
 
 const std::string kRoom = std::string(LUMICOT_FIXTURES_DIR) + "/tmx/room.tmx";
 
-class TMXMapInfoTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        engine::setLogSink([this](const std::string& line) { logged += line + "\n"; });
-    }
-    void TearDown() override
-    {
-        engine::setLogSink(nullptr);
-        engine::AutoreleasePool::getInstance().clear();
-    }
-    std::string logged;
-};
+class TMXMapInfoTest : public lumicot::test::LogCaptureTest {};
 
 uint32_t at(const engine::TMXLayerInfo& layer, int x, int y)
 {

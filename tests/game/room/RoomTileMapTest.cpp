@@ -3,10 +3,9 @@
 #include "game/room/RoomTileMap.h"
 #include "game/room/TileMapUtility.h"
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/Log.h"
 #include "engine/render/TextureCache.h"
 #include "engine/tmx/TMXLayer.h"
+#include "tests/support/LogCaptureTest.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -26,20 +25,7 @@ const std::string kDir = std::string(LUMICOT_FIXTURES_DIR) + "/tmx";
 const Size kMap{10, 10};
 const Rect kFloorZone{2, 2, 8, 8};
 
-class RoomTileMapTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        engine::setLogSink([this](const std::string& line) { logged += line + "\n"; });
-    }
-    void TearDown() override
-    {
-        engine::setLogSink(nullptr);
-        engine::AutoreleasePool::getInstance().clear();
-        engine::TextureCache::getInstance().removeAllTextures();
-    }
-    std::string logged;
-};
+class RoomTileMapTest : public lumicot::test::LogCaptureTest {};
 
 // The cells holding a non-zero id, and whether every one of them holds exactly `gid`.
 Cells filled(const engine::TMXLayerInfo& layer, uint32_t gid, bool& allEqual)
