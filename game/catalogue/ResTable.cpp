@@ -80,6 +80,17 @@ rewardsFirst(const ResTable& table, std::initializer_list<const std::map<int, en
     return rewards;
 }
 
+// The record `id` of the first of `maps` that holds one, nullptr when none does.
+template <class Record>
+Record* firstWithId(int id, std::initializer_list<const std::map<int, engine::RefPtr<Record>>*> maps)
+{
+    for (const auto* map : maps) {
+        auto it = map->find(id);
+        if (it != map->end()) return it->second.get();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ResTable* ResTable::getInstance()
@@ -262,11 +273,7 @@ ResTable::ClothList ResTable::getFaceItems(int sex) const
 
 MaterialBase* ResTable::getDecorationMaterialById(int id) const
 {
-    for (const MaterialMap* map : {&localMaterials_.decoration, &packagedMaterials_.decoration}) {
-        auto it = map->find(id);
-        if (it != map->end()) return it->second.get();
-    }
-    return nullptr;
+    return firstWithId(id, {&localMaterials_.decoration, &packagedMaterials_.decoration});
 }
 
 DecorationItem* ResTable::getDecorationItemById(int id) const
@@ -276,20 +283,12 @@ DecorationItem* ResTable::getDecorationItemById(int id) const
 
 ClothingMaterial* ResTable::getClothItemById(int id) const
 {
-    for (const ClothMap* map : {&localMaterials_.cloth, &packagedMaterials_.cloth}) {
-        auto it = map->find(id);
-        if (it != map->end()) return it->second.get();
-    }
-    return nullptr;
+    return firstWithId(id, {&localMaterials_.cloth, &packagedMaterials_.cloth});
 }
 
 ClothingMaterial* ResTable::getFaceItemById(int id) const
 {
-    for (const ClothMap* map : {&localMaterials_.face, &packagedMaterials_.face}) {
-        auto it = map->find(id);
-        if (it != map->end()) return it->second.get();
-    }
-    return nullptr;
+    return firstWithId(id, {&localMaterials_.face, &packagedMaterials_.face});
 }
 
 int ResTable::getResListVersion(const std::string& name) const
