@@ -22,17 +22,6 @@ using engine::Rect;
 using engine::Size;
 using Cell = std::pair<int, int>;
 
-DecorationRotation opposite(DecorationRotation rotation)
-{
-    switch (rotation) {
-    case Rotation0: return Rotation180;
-    case Rotation180: return Rotation0;
-    case Rotation90: return Rotation270;
-    case Rotation270: return Rotation90;
-    default: return RotationNone;
-    }
-}
-
 struct Zones {
     ZOrderSort::Rect floor, left, right;
 };
@@ -76,9 +65,8 @@ protected:
             EXPECT_NE(record, nullptr) << where << ": item " << placed->getId();
             if (!record) continue;
             EXPECT_TRUE(record->isInternal()) << where << ": " << placed->getId() << " is packaged";
-            // A rotation the record does not offer is drawn with the one 180° away.
+            // Authored rooms use only the rotations a record offers.
             EXPECT_TRUE(record->canRotateTo(placed->getRotation()) ||
-                        record->canRotateTo(opposite(placed->getRotation())) ||
                         record->getTypeId() >= DecorationItem::DecoPositionFloorCovering)
                 << where << ": " << placed->getId() << " rotation " << placed->getRotation();
             switch (record->getTypeId()) {
