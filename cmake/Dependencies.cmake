@@ -29,6 +29,12 @@ add_library(lumicot_opencv INTERFACE IMPORTED)
 target_include_directories(lumicot_opencv SYSTEM INTERFACE ${OPENCV_CORE_INCLUDE_DIR})
 target_link_libraries(lumicot_opencv INTERFACE ${OPENCV_CORE_LIBRARY})
 
+# Loopback HTTP server used only by the HTTP client tests.
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+# Boost Graph (headers only): the peer the path-finding benchmark measures against.
+find_package(Boost 1.74 REQUIRED)
+
 # The development server: password hashing, standalone Asio (header only).
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)

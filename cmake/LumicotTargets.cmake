@@ -15,6 +15,19 @@ function(lumicot_library name)
   lumicot_warnings(${name})
 endfunction()
 
+# lumicot_folder_sources(var): every .cpp below the current folder, except those of a sub-folder
+# that builds its own (has a CMakeLists.txt), so each part joins the folder's library by adding
+# its files.
+function(lumicot_folder_sources var)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE _own_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(_list ${_own_lists})
+    get_filename_component(_dir ${_list} DIRECTORY)
+    list(FILTER _sources EXCLUDE REGEX "^${_dir}/")
+  endforeach()
+  set(${var} ${_sources} PARENT_SCOPE)
+endfunction()
+
 # lumicot_test(name SOURCES ... [LIBS ...]): one GoogleTest binary, every test registered with CTest.
 function(lumicot_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

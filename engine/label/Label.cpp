@@ -2,6 +2,7 @@
 #include "engine/label/Label.h"
 
 #include "engine/label/FontCache.h"
+#include "engine/render/QuadCorners.h"
 #include "engine/render/Renderer.h"
 
 #include <cmath>
@@ -128,10 +129,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
     if (!hasImage_ || !texture_) return;
     float w = float(texture_->getPixelsWide()), h = float(texture_->getPixelsHigh());
     TexturedQuad quad;
-    quad.positions[0] = nodeToWorld.apply({0, 0});
-    quad.positions[1] = nodeToWorld.apply({w, 0});
-    quad.positions[2] = nodeToWorld.apply({0, h});
-    quad.positions[3] = nodeToWorld.apply({w, h});
+    setQuadPositions(quad, nodeToWorld, {0, 0}, {w, h});
     quad.texCoords[0] = {0, 1};
     quad.texCoords[1] = {1, 1};
     quad.texCoords[2] = {0, 0};

@@ -64,6 +64,7 @@ void Director::init()
 void Director::teardown()
 {
     discardMainThreadQueue();
+    setOverlayNode(nullptr);
     setNotificationNode(nullptr);
     if (transition_) {
         if (Scene* out = transition_->getOutScene(); out && out->isRunning()) out->onExit();
@@ -222,13 +223,14 @@ void Director::finishTransition()
     if (enteredScene_) enteredScene_->onEnterTransitionDidFinish();
 }
 
-// ---- notification node ----
+// ---- notification and overlay nodes ----
 
-void Director::setNotificationNode(Node* node)
+// Both stand outside the scene stack: entered when set, left when replaced or removed.
+static void swapStandingNode(RefPtr<Node>& slot, Node* node)
 {
-    if (node == notificationNode_.get()) return;
-    RefPtr<Node> old = notificationNode_;
-    notificationNode_ = node;
+    if (node == slot.get()) return;
+    RefPtr<Node> old = slot;
+    slot = node;
     if (old && old->isRunning()) {
         old->onExitTransitionDidStart();
         old->onExit();
@@ -239,11 +241,16 @@ void Director::setNotificationNode(Node* node)
     }
 }
 
+void Director::setNotificationNode(Node* node) { swapStandingNode(notificationNode_, node); }
+
+void Director::setOverlayNode(Node* node) { swapStandingNode(overlayNode_, node); }
+
 std::vector<Node*> Director::sceneGraphRoots() const
 {
     std::vector<Node*> roots;
     if (enteredScene_) roots.push_back(enteredScene_.get());
     if (notificationNode_) roots.push_back(notificationNode_.get());
+    if (overlayNode_) roots.push_back(overlayNode_.get()); // frontmost
     return roots;
 }
 
@@ -253,6 +260,7 @@ void Director::drawScene(Renderer& renderer)
 {
     if (runningScene_) runningScene_->visit(renderer, AffineTransform::IDENTITY);
     if (notificationNode_) notificationNode_->visit(renderer, AffineTransform::IDENTITY);
+    if (overlayNode_) overlayNode_->visit(renderer, AffineTransform::IDENTITY);
 }
 
 void Director::mainLoop(float dt)

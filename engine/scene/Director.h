@@ -1,4 +1,4 @@
-// The director: the scene stack, the notification node, view metrics and the frame loop.
+// The director: the scene stack, the notification and overlay nodes, view metrics and the frame loop.
 #pragma once
 
 #include "engine/base/Color.h"
@@ -51,10 +51,15 @@ public:
     std::vector<Scene*> getSceneStack() const;
     bool isInTransition() const { return transition_ != nullptr; }
 
-    // Drawn above the running scene (also during transitions) and first to receive touches;
-    // it survives scene changes. nullptr removes it.
+    // Drawn above the running scene (also during transitions) and routed touches before it
+    // (after the overlay node); it survives scene changes. nullptr removes it.
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return notificationNode_.get(); }
+    // What the host lays over the game surface as its own views (a native text input): drawn
+    // after the notification node and routed touches before it; it survives scene changes.
+    // nullptr removes it.
+    void setOverlayNode(Node* node);
+    Node* getOverlayNode() const { return overlayNode_.get(); }
 
     // View metrics, set by the GL view. Under the fixed-height policy the window size and the
     // visible size are equal and the visible origin is (0, 0).
@@ -84,7 +89,7 @@ public:
     bool isAnimating() const { return animating_; }
     unsigned long getTotalFrames() const { return totalFrames_; }
 
-    // Draws the running scene and the notification node into the renderer; mainLoop calls it.
+    // Draws the running scene, the notification node and the overlay; mainLoop calls it.
     void drawScene(Renderer& renderer);
 
     Scheduler* getScheduler() const { return scheduler_.get(); }
@@ -118,6 +123,7 @@ private:
     RefPtr<TransitionScene> pendingTransition_;
     std::vector<RefPtr<Scene>> dropped_; // off the stack, still to be cleaned up
     RefPtr<Node> notificationNode_;
+    RefPtr<Node> overlayNode_;
 
     RefPtr<Scheduler> scheduler_;
     RefPtr<ActionManager> actionManager_;

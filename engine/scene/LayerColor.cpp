@@ -1,6 +1,7 @@
 // Solid-colour layer drawing.
 #include "engine/scene/LayerColor.h"
 
+#include "engine/render/QuadCorners.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 
@@ -62,10 +63,7 @@ void LayerColor::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
 {
     const Size& size = getContentSize();
     TexturedQuad quad;
-    quad.positions[0] = nodeToWorld.apply({0, 0});
-    quad.positions[1] = nodeToWorld.apply({size.width, 0});
-    quad.positions[2] = nodeToWorld.apply({0, size.height});
-    quad.positions[3] = nodeToWorld.apply({size.width, size.height});
+    setQuadPositions(quad, nodeToWorld, {0, 0}, {size.width, size.height});
     quad.texCoords[0] = {0, 1};
     quad.texCoords[1] = {1, 1};
     quad.texCoords[2] = {0, 0};

@@ -1,6 +1,7 @@
 // Transition timing and the fade through a colour.
 #include "engine/scene/TransitionScene.h"
 
+#include "engine/render/QuadCorners.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 
@@ -74,10 +75,7 @@ void TransitionFade::visit(Renderer& renderer, const AffineTransform& parentToWo
     }
     const Size& size = Director::getInstance()->getWinSize();
     TexturedQuad quad;
-    quad.positions[0] = parentToWorld.apply({0, 0});
-    quad.positions[1] = parentToWorld.apply({size.width, 0});
-    quad.positions[2] = parentToWorld.apply({0, size.height});
-    quad.positions[3] = parentToWorld.apply({size.width, size.height});
+    setQuadPositions(quad, parentToWorld, {0, 0}, {size.width, size.height});
     quad.color = Color4B(fadeColor_, static_cast<uint8_t>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255)));
     if (quad.color.a > 0) renderer.drawQuad(nullptr, quad);
 }

@@ -1,11 +1,11 @@
 // Sprite set-up and its one quad.
 #include "engine/sprite/Sprite.h"
 
+#include "engine/render/QuadCorners.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprite/SpriteFrameCache.h"
 
-#include <utility>
 
 namespace engine {
 
@@ -149,32 +149,24 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
     if (flippedY_) { float a = content.height - y1, b = content.height - y0; y0 = a; y1 = b; }
 
     float tw = float(texture_->getPixelsWide()), th = float(texture_->getPixelsHigh());
-    float left = rect_.origin.x / tw, top = rect_.origin.y / th;
     // Corners bottom-left, bottom-right, top-left, top-right of the image as shown.
-    Vec2 uv[4];
+    TexturedQuad quad;
+    Vec2 (&uv)[4] = quad.texCoords;
     if (!rotated_) {
-        float right = (rect_.origin.x + rect_.size.width) / tw, bottom = (rect_.origin.y + rect_.size.height) / th;
-        uv[0] = {left, bottom};
-        uv[1] = {right, bottom};
-        uv[2] = {left, top};
-        uv[3] = {right, top};
+        setUprightTexCoords(uv, rect_, tw, th);
     } else {
         // Stored turned 90° clockwise: the shown top-left is the stored top-right.
+        float left = rect_.origin.x / tw, top = rect_.origin.y / th;
         float right = (rect_.origin.x + rect_.size.height) / tw, bottom = (rect_.origin.y + rect_.size.width) / th;
         uv[0] = {left, top};
         uv[1] = {left, bottom};
         uv[2] = {right, top};
         uv[3] = {right, bottom};
     }
-    if (flippedX_) { std::swap(uv[0], uv[1]); std::swap(uv[2], uv[3]); }
-    if (flippedY_) { std::swap(uv[0], uv[2]); std::swap(uv[1], uv[3]); }
+    if (flippedX_) flipCornersX(uv);
+    if (flippedY_) flipCornersY(uv);
 
-    TexturedQuad quad;
-    quad.positions[0] = nodeToWorld.apply({x0, y0});
-    quad.positions[1] = nodeToWorld.apply({x1, y0});
-    quad.positions[2] = nodeToWorld.apply({x0, y1});
-    quad.positions[3] = nodeToWorld.apply({x1, y1});
-    for (int i = 0; i < 4; ++i) quad.texCoords[i] = uv[i];
+    setQuadPositions(quad, nodeToWorld, {x0, y0}, {x1, y1});
     quad.color = Color4B(getDisplayedColor(), getDisplayedOpacity());
     renderer.drawQuad(texture_.get(), quad);
 }

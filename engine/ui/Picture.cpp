@@ -2,6 +2,7 @@
 #include "engine/ui/Picture.h"
 
 #include "engine/platform/FileUtils.h"
+#include "engine/render/QuadCorners.h"
 #include "engine/render/Renderer.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -31,17 +32,9 @@ void paintPicture(Renderer& renderer, const AffineTransform& nodeToWorld, const 
     Rect src = source ? Rect(picture.rect.origin + source->origin, source->size) : picture.rect;
     float tw = float(picture.texture->getPixelsWide()), th = float(picture.texture->getPixelsHigh());
     if (tw <= 0 || th <= 0) return;
-    float u0 = src.getMinX() / tw, u1 = src.getMaxX() / tw;
-    float v0 = src.getMinY() / th, v1 = src.getMaxY() / th; // v0 is the top row
     TexturedQuad quad;
-    quad.positions[0] = nodeToWorld.apply({destination.getMinX(), destination.getMinY()});
-    quad.positions[1] = nodeToWorld.apply({destination.getMaxX(), destination.getMinY()});
-    quad.positions[2] = nodeToWorld.apply({destination.getMinX(), destination.getMaxY()});
-    quad.positions[3] = nodeToWorld.apply({destination.getMaxX(), destination.getMaxY()});
-    quad.texCoords[0] = {u0, v1};
-    quad.texCoords[1] = {u1, v1};
-    quad.texCoords[2] = {u0, v0};
-    quad.texCoords[3] = {u1, v0};
+    setQuadPositions(quad, nodeToWorld, destination);
+    setUprightTexCoords(quad.texCoords, src, tw, th);
     quad.color = color;
     renderer.drawQuad(picture.texture.get(), quad);
 }
@@ -62,10 +55,7 @@ void paintColor(Renderer& renderer, const AffineTransform& nodeToWorld, const Re
 {
     if (color.a == 0) return;
     TexturedQuad quad;
-    quad.positions[0] = nodeToWorld.apply({destination.getMinX(), destination.getMinY()});
-    quad.positions[1] = nodeToWorld.apply({destination.getMaxX(), destination.getMinY()});
-    quad.positions[2] = nodeToWorld.apply({destination.getMinX(), destination.getMaxY()});
-    quad.positions[3] = nodeToWorld.apply({destination.getMaxX(), destination.getMaxY()});
+    setQuadPositions(quad, nodeToWorld, destination);
     quad.color = color;
     renderer.drawQuad(nullptr, quad);
 }

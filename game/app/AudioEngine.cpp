@@ -78,32 +78,25 @@ void AudioEngine::playRoomEnterEffect()
     playEffect(kSoundRoomEnter, false, 1.0f, 0.0f, 1.0f);
 }
 
-void AudioEngine::playWalkEffect()
+void AudioEngine::restartLoop(unsigned& id, const std::string& file)
 {
     if (!enabled_) return;
-    stopWalkEffect();
-    walkEffectId_ = playEffect(kSoundWalk, true, 1.0f, 0.0f, 1.0f);
+    stopLoop(id);
+    id = playEffect(file, true, 1.0f, 0.0f, 1.0f);
 }
 
-void AudioEngine::stopWalkEffect()
+void AudioEngine::stopLoop(unsigned& id)
 {
-    if (walkEffectId_ >= 1) {
-        engine::AudioPlayer::getInstance()->stopEffect(walkEffectId_);
-        walkEffectId_ = 0;
+    if (id >= 1) {
+        engine::AudioPlayer::getInstance()->stopEffect(id);
+        id = 0;
     }
 }
 
-void AudioEngine::playShineEffect()
-{
-    if (!enabled_) return;
-    stopShineEffect();
-    shineEffectId_ = playEffect(kShineEffectFile, true, 1.0f, 0.0f, 1.0f);
-}
+void AudioEngine::playWalkEffect() { restartLoop(walkEffectId_, kSoundWalk); }
 
-void AudioEngine::stopShineEffect()
-{
-    if (shineEffectId_ >= 1) {
-        engine::AudioPlayer::getInstance()->stopEffect(shineEffectId_);
-        shineEffectId_ = 0;
-    }
-}
+void AudioEngine::stopWalkEffect() { stopLoop(walkEffectId_); }
+
+void AudioEngine::playShineEffect() { restartLoop(shineEffectId_, kShineEffectFile); }
+
+void AudioEngine::stopShineEffect() { stopLoop(shineEffectId_); }

@@ -37,6 +37,9 @@ public:
 
 private:
     AudioEngine();
+    // The loop whose id `id` holds: the one playing is stopped before `file` starts in its place.
+    void restartLoop(unsigned& id, const std::string& file);
+    static void stopLoop(unsigned& id);
 
     bool enabled_ = true;
     bool backgroundEnabled_ = false;

@@ -17,6 +17,15 @@ std::string idPath(const char* format, int id)
     return buffer;
 }
 
+// The part file "<id><suffix>": under "<id>/" on the search paths when packaged, in the package
+// directory when downloaded.
+std::string partFile(bool internal, int id, const std::string& suffix)
+{
+    const std::string name = std::to_string(id) + suffix;
+    return internal ? engine::FileUtils::getInstance()->fullPathForFilename(std::to_string(id) + "/" + name)
+                    : ResTable::getPackageDirectory(id, false) + "/" + name;
+}
+
 } // namespace
 
 ClothingMaterial* ClothingMaterial::create()
@@ -128,9 +137,7 @@ std::string ClothingMaterial::getIconFile()
 std::string ClothingMaterial::getPngFile()
 {
     if (imagePath_.empty()) {
-        imagePath_ = isInternal_
-            ? engine::FileUtils::getInstance()->fullPathForFilename(idPath("%d/%d_p.png", id_))
-            : ResTable::getPackageDirectory(id_, false) + "/" + std::to_string(id_) + "_p.png";
+        imagePath_ = partFile(isInternal_, id_, "_p.png");
     }
     return imagePath_;
 }
@@ -138,9 +145,7 @@ std::string ClothingMaterial::getPngFile()
 std::string ClothingMaterial::getPlistFile()
 {
     if (atlasIndexPath_.empty()) {
-        atlasIndexPath_ = isInternal_
-            ? engine::FileUtils::getInstance()->fullPathForFilename(idPath("%d/%d_p.plist", id_))
-            : ResTable::getPackageDirectory(id_, false) + "/" + std::to_string(id_) + "_p.plist";
+        atlasIndexPath_ = partFile(isInternal_, id_, "_p.plist");
     }
     return atlasIndexPath_;
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -50,6 +51,44 @@ engine::RefPtr<MaterialBase> newDecorationMaterial(int categoryId, bool fromDown
     }
     record->release(); // the RefPtr holds the only reference
     return record;
+}
+
+// The displayed records of `maps` that `keep` accepts, in map order: the player's own rewards
+// (with the priority the player holds them at) sorted first, then the rest; rewards the player
+// does not own are left out.
+template <class Record, class Keep, class Sort>
+std::vector<engine::RefPtr<Record>>
+rewardsFirst(const ResTable& table, std::initializer_list<const std::map<int, engine::RefPtr<Record>>*> maps,
+             Keep keep, Sort sort)
+{
+    std::vector<engine::RefPtr<Record>> rewards, normal;
+    for (const auto* map : maps) {
+        for (const auto& [id, record] : *map) {
+            if (record->getIsDisplay() == 0 || !keep(*record)) continue;
+            if (record->isReward()) {
+                if (!table.isMyReward(id)) continue;
+                record->setPriority(table.getMyRewardPriority(id));
+                rewards.push_back(record);
+            } else {
+                normal.push_back(record);
+            }
+        }
+    }
+    sort(rewards);
+    sort(normal);
+    rewards.insert(rewards.end(), normal.begin(), normal.end());
+    return rewards;
+}
+
+// The record `id` of the first of `maps` that holds one, nullptr when none does.
+template <class Record>
+Record* firstWithId(int id, std::initializer_list<const std::map<int, engine::RefPtr<Record>>*> maps)
+{
+    for (const auto* map : maps) {
+        auto it = map->find(id);
+        if (it != map->end()) return it->second.get();
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -210,44 +249,16 @@ CategoryItem ResTable::getCategoryItemById(int id) const
 
 ResTable::MaterialList ResTable::getDecorationItems() const
 {
-    MaterialList rewards, normal;
-    for (const MaterialMap* map : {&packagedMaterials_.decoration, &localMaterials_.decoration}) {
-        for (const auto& [id, record] : *map) {
-            if (record->getIsDisplay() == 0) continue;
-            if (record->isReward()) {
-                if (!isMyReward(id)) continue;
-                record->setPriority(getMyRewardPriority(id));
-                rewards.push_back(record);
-            } else {
-                normal.push_back(record);
-            }
-        }
-    }
-    MaterialBase::sortMaterials(rewards, 0);
-    MaterialBase::sortMaterials(normal, 0);
-    rewards.insert(rewards.end(), normal.begin(), normal.end());
-    return rewards;
+    return rewardsFirst(*this, {&packagedMaterials_.decoration, &localMaterials_.decoration},
+                        [](const MaterialBase&) { return true; },
+                        [](MaterialList& list) { MaterialBase::sortMaterials(list, 0); });
 }
 
 ResTable::ClothList ResTable::filteredClothes(const ClothMap& local, const ClothMap& packaged, int sex) const
 {
-    ClothList rewards, normal;
-    for (const ClothMap* map : {&local, &packaged}) {
-        for (const auto& [id, record] : *map) {
-            if (record->getIsDisplay() == 0 || (record->getSexCode() & sex) == 0) continue;
-            if (record->isReward()) {
-                if (!isMyReward(id)) continue;
-                record->setPriority(getMyRewardPriority(id));
-                rewards.push_back(record);
-            } else {
-                normal.push_back(record);
-            }
-        }
-    }
-    ClothingMaterial::sortClothingMaterial(rewards, 0);
-    ClothingMaterial::sortClothingMaterial(normal, 0);
-    rewards.insert(rewards.end(), normal.begin(), normal.end());
-    return rewards;
+    return rewardsFirst(*this, {&local, &packaged},
+                        [sex](const ClothingMaterial& record) { return (record.getSexCode() & sex) != 0; },
+                        [](ClothList& list) { ClothingMaterial::sortClothingMaterial(list, 0); });
 }
 
 ResTable::ClothList ResTable::getClothItems(int sex) const
@@ -262,11 +273,7 @@ ResTable::ClothList ResTable::getFaceItems(int sex) const
 
 MaterialBase* ResTable::getDecorationMaterialById(int id) const
 {
-    for (const MaterialMap* map : {&localMaterials_.decoration, &packagedMaterials_.decoration}) {
-        auto it = map->find(id);
-        if (it != map->end()) return it->second.get();
-    }
-    return nullptr;
+    return firstWithId(id, {&localMaterials_.decoration, &packagedMaterials_.decoration});
 }
 
 DecorationItem* ResTable::getDecorationItemById(int id) const
@@ -276,20 +283,12 @@ DecorationItem* ResTable::getDecorationItemById(int id) const
 
 ClothingMaterial* ResTable::getClothItemById(int id) const
 {
-    for (const ClothMap* map : {&localMaterials_.cloth, &packagedMaterials_.cloth}) {
-        auto it = map->find(id);
-        if (it != map->end()) return it->second.get();
-    }
-    return nullptr;
+    return firstWithId(id, {&localMaterials_.cloth, &packagedMaterials_.cloth});
 }
 
 ClothingMaterial* ResTable::getFaceItemById(int id) const
 {
-    for (const ClothMap* map : {&localMaterials_.face, &packagedMaterials_.face}) {
-        auto it = map->find(id);
-        if (it != map->end()) return it->second.get();
-    }
-    return nullptr;
+    return firstWithId(id, {&localMaterials_.face, &packagedMaterials_.face});
 }
 
 int ResTable::getResListVersion(const std::string& name) const

@@ -5,6 +5,34 @@
 
 #include "engine/platform/FileUtils.h"
 
+#include <map>
+
+namespace {
+
+// The file of list `name` ("category", "material") at `location`, remembered in `cache`.
+std::string listPath(const std::string& name, std::map<int, std::string>& cache, ResLocation location)
+{
+    auto it = cache.find(location);
+    if (it != cache.end()) return it->second;
+    std::string path;
+    switch (location) {
+    case ResLocationPackage:
+        path = engine::FileUtils::getInstance()->fullPathForFilename(name + ".json");
+        break;
+    case ResLocationLocal:
+        path = ResTable::getPackageDirectory(name, true) + "/" + name + "_local.json";
+        break;
+    case ResLocationFresh:
+        path = ResTable::getPackageDirectory(name, true) + "/" + name + ".json";
+        break;
+    }
+    // The packaged list may be installed later (search paths set after a first ask).
+    if (!path.empty()) cache[location] = path;
+    return path;
+}
+
+} // namespace
+
 std::string ResTable::getDownloadDirectory()
 {
     std::string dir = engine::FileUtils::getInstance()->getWritablePath() + "Download";
@@ -61,41 +89,10 @@ bool ResTable::doesFileExist(const std::string& path)
 
 std::string ResTable::getCategoryPath(ResLocation location)
 {
-    auto it = categoryPaths_.find(location);
-    if (it != categoryPaths_.end()) return it->second;
-    std::string path;
-    switch (location) {
-    case ResLocationPackage:
-        path = engine::FileUtils::getInstance()->fullPathForFilename("category.json");
-        break;
-    case ResLocationLocal:
-        path = getPackageDirectory("category", true) + "/category_local.json";
-        break;
-    case ResLocationFresh:
-        path = getPackageDirectory("category", true) + "/category.json";
-        break;
-    }
-    // The packaged list may be installed later (search paths set after a first ask).
-    if (!path.empty()) categoryPaths_[location] = path;
-    return path;
+    return listPath("category", categoryPaths_, location);
 }
 
 std::string ResTable::getMaterialPath(ResLocation location)
 {
-    auto it = materialPaths_.find(location);
-    if (it != materialPaths_.end()) return it->second;
-    std::string path;
-    switch (location) {
-    case ResLocationPackage:
-        path = engine::FileUtils::getInstance()->fullPathForFilename("material.json");
-        break;
-    case ResLocationLocal:
-        path = getPackageDirectory("material", true) + "/material_local.json";
-        break;
-    case ResLocationFresh:
-        path = getPackageDirectory("material", true) + "/material.json";
-        break;
-    }
-    if (!path.empty()) materialPaths_[location] = path;
-    return path;
+    return listPath("material", materialPaths_, location);
 }

@@ -7,11 +7,12 @@
 
 IsometricObject3D::IsometricObject3D() { syncBox(); }
 
-void IsometricObject3D::syncBox()
+ZOrderSort::Rect IsometricObject3D::boxOf(const engine::Rect& footprint) const
 {
-    box() = {tileRect_.origin.x, tileRect_.origin.y, originZ_,
-             tileRect_.size.width, tileRect_.size.height, zHeight_};
+    return {footprint.origin.x, footprint.origin.y, originZ_, footprint.size.width, footprint.size.height, zHeight_};
 }
+
+void IsometricObject3D::syncBox() { box() = boxOf(tileRect_); }
 
 void IsometricObject3D::setObjectTileOrigin(const engine::Vec2& origin)
 {
@@ -48,8 +49,7 @@ engine::Rect IsometricObject3D::getObjectTileRect(DecorationRotation rotation) c
 
 ZOrderSort::Rect IsometricObject3D::getObjectTileRect3D(DecorationRotation rotation) const
 {
-    engine::Rect rect = getObjectTileRect(rotation);
-    return {rect.origin.x, rect.origin.y, originZ_, rect.size.width, rect.size.height, zHeight_};
+    return boxOf(getObjectTileRect(rotation));
 }
 
 float IsometricObject3D::getObjectOriginZ() const { return originZ_; }

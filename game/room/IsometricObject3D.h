@@ -40,6 +40,8 @@ public:
     engine::Rect getObjectRectOnMap(const engine::Size& tileSize, const engine::Size& mapSize) const;
 
 private:
+    // The depth-ordering box over `footprint`, from originZ up by zHeight.
+    ZOrderSort::Rect boxOf(const engine::Rect& footprint) const;
     void syncBox();
 
     DecorationRotation rotation_ = Rotation0;

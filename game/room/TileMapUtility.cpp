@@ -1,6 +1,10 @@
 // Conversions between the room's coordinate systems: tiles, screen, walls and the mat.
 #include "game/room/TileMapUtility.h"
 
+#include "game/room/DecorationItem.h"
+
+#include "engine/render/TextureCache.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -124,6 +128,82 @@ bool containsRect(const Rect& a, const Rect& b)
 {
     return a.getMinX() <= b.getMinX() && a.getMinY() <= b.getMinY() &&
            a.getMaxX() >= b.getMaxX() && a.getMaxY() >= b.getMaxY();
+}
+
+engine::TMXTilesetInfo* createTMXTilesetInfo(DecorationItem* item, MapZone zone,
+                                             DecorationRotation& outRotation, bool& outFlipX)
+{
+    if (!item || zone == MapZoneNone) return nullptr;
+    const DecorationItem::TileSize3D& size = item->getTileSize3D();
+    const float xw = size.xw, yl = size.yl;
+    if (xw <= 0 && yl <= 0) return nullptr;
+
+    DecorationRotation rotation = RotationNone;
+    uint32_t firstGid = kFloorCoveringFirstGid;
+    if (zone == MapZoneWallLeft) {
+        rotation = xw <= 0 ? Rotation0 : (yl <= 0 ? Rotation90 : RotationNone);
+        firstGid = kWallLeftCoveringFirstGid;
+    } else if (zone == MapZoneWallRight) {
+        rotation = yl <= 0 ? Rotation0 : (xw <= 0 ? Rotation90 : RotationNone);
+        firstGid = kWallRightCoveringFirstGid;
+    } else {
+        rotation = xw > 0 && yl > 0 ? Rotation0 : RotationNone;
+    }
+    outRotation = rotation;
+    if (rotation == RotationNone) return nullptr;
+    DecorationQuadItem* quad = item->getQuadItem(rotation);
+    if (!quad || quad->getLayers().empty()) return nullptr;
+    const DecorationLayerItem* layer = quad->getLayers().begin()->second.get();
+    const std::string file = item->getImageFile(layer->getUrl());
+    outFlipX = layer->getFlipX();
+    engine::Texture* texture = engine::TextureCache::getInstance().addImage(file);
+    if (!texture) return nullptr;
+
+    engine::TMXTilesetInfo* tileset = engine::TMXTilesetInfo::create();
+    tileset->name = "floor_" + std::to_string(item->getId());
+    tileset->firstGid = firstGid;
+    tileset->tileSize = texture->getContentSize();
+    tileset->imageSize = texture->getContentSize();
+    tileset->sourceImage = file;
+    return tileset;
+}
+
+engine::TMXLayerInfo* createTMXLayerInfo(MapZone zone, uint32_t gid, const Size& cellSize,
+                                         const Size& mapSize, const Rect& zoneRect)
+{
+    auto bothZero = [](const Size& s) { return s.width == 0 && s.height == 0; };
+    if (zone == MapZoneNone || gid == 0 || bothZero(cellSize) || bothZero(mapSize) ||
+        bothZero(zoneRect.size)) {
+        return nullptr;
+    }
+    const int cx = int(cellSize.width), cy = int(cellSize.height);
+    const int w = int(mapSize.width), h = int(mapSize.height);
+    const int zx = int(zoneRect.origin.x), zy = int(zoneRect.origin.y);
+    const int zw = int(zoneRect.size.width), zh = int(zoneRect.size.height);
+    if (zx < 1 || zy < 1 || zx + zw > w || zy + zh > h) return nullptr;
+    // The covering repeats every cx columns and cy rows; a step of no cells would never end.
+    const bool floor = zone == MapZoneFloor;
+    if ((floor || zone == MapZoneWallRight) && cx <= 0) return nullptr;
+    if ((floor || zone == MapZoneWallLeft) && cy <= 0) return nullptr;
+
+    engine::TMXLayerInfo* layer = engine::TMXLayerInfo::create();
+    layer->layerSize = {float(w), float(h)};
+    layer->tiles.assign(std::size_t(w) * std::size_t(h), 0);
+    layer->opacity = 255;
+    auto put = [&](int c, int r) { layer->tiles[std::size_t(r) * std::size_t(w) + std::size_t(c)] = gid; };
+    // Each picture sits at the last cell of the block it covers.
+    if (floor) {
+        for (int r = zy + cy - 1; r < zy + zh; r += cy) {
+            for (int c = zx + cx - 1; c < zx + zw; c += cx) put(c, r);
+        }
+    } else if (zone == MapZoneWallLeft) {
+        for (int r = zy + cy - 1; r < zy + zh; r += cy) put(zx - 1, r);
+    } else {
+        for (int c = zx + cx - 1; c < zx + zw; c += cx) put(c, zy - 1);
+    }
+    const float o = -float(cx - 1) / 2;
+    layer->offset = {o, -o};
+    return layer;
 }
 
 bool getTileRectFrom(const engine::TMXProperties& properties, const Size& tileSize,

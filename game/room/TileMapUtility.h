@@ -5,7 +5,13 @@
 #include "game/room/ZOrderRect.h"
 
 #include "engine/base/Geometry.h"
+#include "engine/tmx/TMXLayerInfo.h"
 #include "engine/tmx/TMXProperties.h"
+#include "engine/tmx/TMXTilesetInfo.h"
+
+#include <cstdint>
+
+class DecorationItem;
 
 // tileSize is (tw, th) in pixels, mapSize (W, H) in tiles. Tile (0, 0) is the map's top
 // corner; x grows to the lower right, y to the lower left; heights are in tile heights.
@@ -42,6 +48,25 @@ engine::Rect TileRect2ScreenBoundRect(const ZOrderSort::Rect& box, const engine:
                                       const engine::Size& mapSize);
 // a contains b, edges included.
 bool containsRect(const engine::Rect& a, const engine::Rect& b);
+
+// First gids of the covering tilesets, apart so that the three coverings never share ids.
+inline constexpr uint32_t kFloorCoveringFirstGid = 4096;
+inline constexpr uint32_t kWallLeftCoveringFirstGid = 12288;
+inline constexpr uint32_t kWallRightCoveringFirstGid = 20480;
+
+// A covering's picture as a single-tile tileset "floor_<id>" whose tile is the whole image
+// (loaded into the texture cache). Writes the orientation chosen for the zone and whether its
+// first layer is flipped. Null for no item, MapZoneNone, a footprint with no side above 0, no
+// orientation fitting the zone, no layer there, or a picture that does not load.
+engine::TMXTilesetInfo* createTMXTilesetInfo(DecorationItem* item, MapZone zone,
+                                             DecorationRotation& outRotation, bool& outFlipX);
+// W × H ids holding `gid` at the last cell of every cellSize block (cx columns, cy rows) of
+// the zone: all of a floor zone; for a wall, the column (left) or row (right) just outside the
+// zone. The layer is offset by (o, −o) tiles with o = −(cx − 1) / 2. Null for MapZoneNone,
+// gid 0, a size whose two sides are both 0, a zone not inside columns and rows 1.., or a
+// block of no cells in the direction the covering repeats.
+engine::TMXLayerInfo* createTMXLayerInfo(MapZone zone, uint32_t gid, const engine::Size& cellSize,
+                                         const engine::Size& mapSize, const engine::Rect& zoneRect);
 
 // The tile rectangle of a map object from its "x", "y", "width", "height" and optional
 // "zHeight" (pixel units of the map file, divided by th). False unless all four are present.

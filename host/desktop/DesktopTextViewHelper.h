@@ -1,30 +1,49 @@
-// The desktop's multi-line text input; until the on-screen overlay exists it only keeps its values.
+// The desktop's multi-line text input: one engine text view laid over the game in the overlay.
 #pragma once
 
+#include "engine/base/RefPtr.h"
+#include "engine/ui/TextView.h"
 #include "host/HostServices.h"
 
 #include <array>
+#include <string>
 
 namespace host {
 
+// The view lives in the director's overlay node (made here when there is none), so it is drawn
+// above every scene and dialog, gets touches before them and outlives scene changes, as a
+// native view laid over the game surface would. Rectangles are window pixels (y down), mapped
+// through the installed GL view, 1:1 without one. The font size is given in the host's units:
+// the view shows it size × the creation scale window pixels high. Values given before
+// createTextView are kept and carried onto the view it makes. Main thread only.
 class DesktopTextViewHelper : public TextViewHelper {
 public:
     using Rgba = std::array<int, 4>;
 
-    void createTextView(float scale) override { created_ = true; scale_ = scale; }
-    void setRect(int x, int y, int width, int height) override { rect_ = {x, y, width, height}; }
-    void setText(const std::string& text) override { text_ = text; }
-    std::string getText() override { return text_; }
-    void setPlacehold(const std::string& text) override { placeholder_ = text; }
-    std::string getPlacehold() override { return placeholder_; }
-    void setTextColor(int r, int g, int b, int a) override { textColor_ = {r, g, b, a}; }
-    void setBackgroundColor(int r, int g, int b, int a) override { backgroundColor_ = {r, g, b, a}; }
-    void setPlaceholdColor(int r, int g, int b, int a) override { placeholderColor_ = {r, g, b, a}; }
-    void setFontSize(float size) override { fontSize_ = size; }
-    void setVisible(bool visible) override { visible_ = visible; }
-    void setEnable(bool enabled) override { enabled_ = enabled; }
+    DesktopTextViewHelper() = default;
+    ~DesktopTextViewHelper() override;
+    DesktopTextViewHelper(const DesktopTextViewHelper&) = delete;
+    DesktopTextViewHelper& operator=(const DesktopTextViewHelper&) = delete;
 
-    bool isCreated() const { return created_; }
+    // Makes a new view, hidden and empty, in place of any earlier one.
+    void createTextView(float scale) override;
+    void setRect(int x, int y, int width, int height) override;
+    void setText(const std::string& text) override;
+    // What the view holds, typed text included.
+    std::string getText() override;
+    void setPlacehold(const std::string& text) override;
+    std::string getPlacehold() override { return placeholder_; }
+    // Components outside 0-255 are clamped.
+    void setTextColor(int r, int g, int b, int a) override;
+    void setBackgroundColor(int r, int g, int b, int a) override;
+    void setPlaceholdColor(int r, int g, int b, int a) override;
+    void setFontSize(float size) override;
+    // Hiding lets go of the keyboard.
+    void setVisible(bool visible) override;
+    // A disabled view takes no touches and lets go of the keyboard.
+    void setEnable(bool enabled) override;
+
+    bool isCreated() const { return view_ != nullptr; }
     float getScale() const { return scale_; }
     const std::array<int, 4>& getRect() const { return rect_; }
     const Rgba& getTextColor() const { return textColor_; }
@@ -33,9 +52,14 @@ public:
     float getFontSize() const { return fontSize_; }
     bool isVisible() const { return visible_; }
     bool isEnabled() const { return enabled_; }
+    // The view on screen; nullptr before createTextView.
+    engine::ui::TextView* getView() const { return view_.get(); }
 
 private:
-    bool created_ = false;
+    void placeInOverlay();
+    void applyFontSize();
+
+    engine::RefPtr<engine::ui::TextView> view_;
     float scale_ = 1.0f;
     std::array<int, 4> rect_{};
     std::string text_;

@@ -1,6 +1,7 @@
 // The desktop game: command line, host services, writable directory, then the application.
 #include "game/app/AppDelegate.h"
 #include "game/catalogue/CatalogueLaunch.h"
+#include "game/protocol/ProtocolLaunch.h"
 #include "host/desktop/DesktopHostServices.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     host::setServices(&services);
 
     installCatalogueLaunchHooks();
+    installProtocolLaunchHooks();
 
     AppDelegate app;
     int status = app.run(options);

@@ -40,6 +40,11 @@ CATEGORY_KEYS = {'id': int, 'parent_id': int, 'priority': int, 'description': st
                  'min_app_version': int}
 
 
+def twin(name):
+    stem, ext = os.path.splitext(name)
+    return (stem if ext else name) + '.wo'
+
+
 def footprint(size, rotation):
     xw, yl = size['xw'], size['yl']
     return (xw, yl) if rotation in (0, 180, 2, 3) else (yl, xw)
@@ -128,6 +133,24 @@ class Catalogue(unittest.TestCase):
     def test_plain_lists_have_no_enciphered_twins(self):
         for name in ('category', 'material', 'category_local', 'material_local', 'visit_room'):
             self.assertFalse(exists(name + '.wo'), name)
+
+    def test_records_and_outlines_have_enciphered_twins(self):
+        """Every file read through the content reader ships with its ".wo" twin (their
+        contents are compared by the C++ loader test, with the game's own cipher)."""
+        count = 0
+        for id, (e, src, packaged) in sorted(self.records.items()):
+            if not packaged:
+                continue
+            c = self.config(id)
+            names = {'%d/%d.json' % (id, id)}
+            for q in c.get('quads', []):
+                for l in q['layers']:
+                    if 'physics_body' in l:
+                        names.add(l['physics_body'])
+            for n in sorted(names):
+                self.assertTrue(exists(twin(n)), 'twin of %s' % n)
+                count += 1
+        self.assertGreater(count, 100)
 
     def test_packaged_lists_carry_no_server_address(self):
         for name in ('category.json', 'material.json', 'category_local.json', 'material_local.json'):
@@ -290,7 +313,8 @@ class Catalogue(unittest.TestCase):
                     wanted.add(l['url'])
                     if 'physics_body' in l:
                         wanted.add(l['physics_body'])
-            self.assertEqual(names, wanted, 'package %d holds exactly its files' % id)
+            wanted |= {twin(n) for n in wanted if n.endswith('.json')}
+            self.assertEqual(names, wanted, 'package %d holds exactly its files and their twins' % id)
 
     def test_default_coverings_are_packaged(self):
         for id, t in ((100120000, 2), (100110000, 3)):

@@ -328,6 +328,48 @@ TEST_F(DirectorTest, NotificationNodeIsEnteredDrawnLastAndSurvivesSceneChanges)
     director()->setRenderer(nullptr);
 }
 
+TEST_F(DirectorTest, OverlayNodeIsDrawnAfterTheNotificationNodeAndSurvivesSceneChanges)
+{
+    RecordingRenderer renderer;
+    director()->setRenderer(&renderer);
+    director()->runWithScene(Scene::create());
+    Node* notification = Node::create();
+    notification->addChild(LayerColor::create(Color4B(5, 5, 5, 255)), 10000);
+    director()->setNotificationNode(notification);
+
+    RefPtr<RecordingNode> overlay = RecordingNode::create(&log, "Overlay");
+    overlay->addChild(LayerColor::create(Color4B(7, 7, 7, 255)), -5);
+    director()->setOverlayNode(overlay.get());
+    EXPECT_EQ(log, (HookLog{"Overlay:enter", "Overlay:entered"}));
+
+    stepFrames(1);
+    ASSERT_EQ(renderer.quads().size(), 2u);
+    EXPECT_EQ(renderer.quads()[0].quad.color, Color4B(5, 5, 5, 255));
+    EXPECT_EQ(renderer.quads()[1].quad.color, Color4B(7, 7, 7, 255));
+
+    director()->replaceScene(TransitionFade::create(0.5f, Scene::create()));
+    stepFrames(5);
+    EXPECT_EQ(renderer.quads().back().quad.color, Color4B(7, 7, 7, 255)); // above the fade too
+    stepFrames(40);
+    EXPECT_TRUE(overlay->isRunning());
+    EXPECT_EQ(renderer.quads().back().quad.color, Color4B(7, 7, 7, 255));
+
+    director()->setOverlayNode(nullptr);
+    EXPECT_EQ(log.back(), "Overlay:exit");
+    EXPECT_EQ(director()->getOverlayNode(), nullptr);
+    director()->setNotificationNode(nullptr);
+    director()->setRenderer(nullptr);
+}
+
+TEST_F(DirectorTest, DestroyingTheDirectorLeavesTheOverlay)
+{
+    RefPtr<RecordingNode> overlay = RecordingNode::create(&log, "Overlay");
+    director()->setOverlayNode(overlay.get());
+    Director::destroyInstance();
+    EXPECT_FALSE(overlay->isRunning());
+    EXPECT_EQ(log.back(), "Overlay:exit");
+}
+
 TEST_F(DirectorTest, FrameRunsQueueThenSchedulerThenRenderThenPoolDrain)
 {
     std::vector<std::string> order;

@@ -271,6 +271,30 @@ TEST_F(TouchRoutingTest, NotificationNodeComesBeforeTheWholeScene)
     Director::getInstance()->setNotificationNode(nullptr);
 }
 
+TEST_F(TouchRoutingTest, OverlayNodeComesBeforeTheNotificationNodeAndPassesWhatItMisses)
+{
+    button(scene, "scene", 10000);
+    Node* notification = Node::create();
+    Director::getInstance()->setNotificationNode(notification);
+    button(notification, "dialog", 10000);
+    Node* overlay = Node::create();
+    Director::getInstance()->setOverlayNode(overlay);
+    Button view = button(overlay, "view", -1);
+    tap({150, 150});
+    EXPECT_EQ(heard, (std::vector<std::string>{"view:began", "view:ended"}));
+
+    heard.clear();
+    view.node->setPosition(500, 100); // the touch misses the overlay's view: the dialog has it
+    tap({150, 150});
+    EXPECT_EQ(heard, (std::vector<std::string>{"view:miss", "dialog:began", "dialog:ended"}));
+
+    heard.clear();
+    Director::getInstance()->setOverlayNode(nullptr);
+    tap({550, 150});
+    EXPECT_EQ(heard, (std::vector<std::string>{"dialog:miss", "scene:miss"})); // nothing asks the removed overlay
+    Director::getInstance()->setNotificationNode(nullptr);
+}
+
 TEST_F(TouchRoutingTest, TheClaimerGetsTheEndEvenIfItWasHiddenMeanwhile)
 {
     Button b = button(scene, "button", 0);

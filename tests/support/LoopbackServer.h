@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -14,7 +16,15 @@ namespace testing_support {
 
 class LoopbackServer {
 public:
-    // Routes are added by the caller before start().
+    LoopbackServer()
+    {
+        server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++hits_[request.path];
+        });
+    }
+
+    // Routes and settings go in before start(); serve() may also add routes after it.
     httplib::Server& server() { return server_; }
 
     void start()
@@ -28,15 +38,35 @@ public:
         server_.stop();
         if (thread_.joinable()) thread_.join();
     }
+
+    // Serves `body` at `path`; `delay` holds the answer back first.
+    void serve(const std::string& path, std::string body, int status = 200,
+               std::chrono::milliseconds delay = std::chrono::milliseconds(0))
+    {
+        server_.Get(path, [body, status, delay](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(delay);
+            response.status = status;
+            response.set_content(body, "application/octet-stream");
+        });
+    }
+
     std::string url(const std::string& path) const
     {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // How many requests for `path` have been answered.
+    int hits(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return hits_[path];
     }
 
 private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+    std::mutex mutex_;
+    std::map<std::string, int> hits_;
 };
 
 // Runs the main-thread queue, as the frame loop would, until `done` or the deadline.

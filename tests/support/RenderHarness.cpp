@@ -106,6 +106,21 @@ std::string writePng(const std::string& name, const std::vector<uint8_t>& rgba, 
     return path;
 }
 
+engine::TexturedQuad quadFor(const engine::Rect& r, engine::Color4B color)
+{
+    engine::TexturedQuad q;
+    q.positions[0] = {r.getMinX(), r.getMinY()};
+    q.positions[1] = {r.getMaxX(), r.getMinY()};
+    q.positions[2] = {r.getMinX(), r.getMaxY()};
+    q.positions[3] = {r.getMaxX(), r.getMaxY()};
+    q.texCoords[0] = {0, 1};
+    q.texCoords[1] = {1, 1};
+    q.texCoords[2] = {0, 0};
+    q.texCoords[3] = {1, 0};
+    q.color = color;
+    return q;
+}
+
 bool near(engine::Color4B a, engine::Color4B b, int tolerance)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&

@@ -63,8 +63,15 @@ protected:
 // returns its path.
 std::string writePng(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height);
 
+// A quad straight onto world rectangle `worldRect`, the whole texture upright.
+engine::TexturedQuad quadFor(const engine::Rect& worldRect, engine::Color4B color = engine::Color4B::WHITE);
+
 // Whether two colours are within `tolerance` on every channel.
 bool near(engine::Color4B a, engine::Color4B b, int tolerance);
 std::string describe(engine::Color4B c);
 
 } // namespace lumicot::test
+
+#define EXPECT_COLOR_NEAR(actual, expected, tolerance)                                                   \
+    EXPECT_TRUE(::lumicot::test::near(actual, expected, tolerance))                                      \
+        << ::lumicot::test::describe(actual) << " vs " << ::lumicot::test::describe(expected)

@@ -19,6 +19,7 @@ sys.path.insert(0, HERE)
 
 from PIL import Image  # noqa: E402
 
+import cipher  # noqa: E402
 import iso  # noqa: E402
 import furniture  # noqa: E402
 import coverings  # noqa: E402
@@ -114,6 +115,17 @@ def zip_bytes(entries):
             info.external_attr = 0o644 << 16
             z.writestr(info, data, compresslevel=9)
     return buf.getvalue()
+
+
+def with_twins(files, key):
+    """The files of one decoration plus the ".wo" twin of each JSON file (its record and its
+    outlines, all read through the content reader). The plain files stay: the catalogue finds a
+    packaged record by its plain name, and the twin is looked up next to it."""
+    out = dict(files)
+    for name, data in files.items():
+        if name.endswith('.json'):
+            out[cipher.twin_name(name)] = cipher.encipher(data, key)
+    return out
 
 
 def f2(v):
@@ -367,15 +379,19 @@ def generate(out_dir, preview_dir=None):
     out.json('visit_room.json', {'female': {'furniture': starter}})
 
     # ---- per-entry files
+    key = cipher.content_key()
     for id in sorted(records):
         rec = records[id]
         conf = configs[id]
         if rec['packaged']:
-            out.json('%d/%d.json' % (id, id), packaged_config(conf, id))
-            for name, data in sorted(all_files[id].items()):
+            files = {'%d.json' % id: json_text(packaged_config(conf, id)).encode()}
+            files.update(all_files[id])
+            for name, data in sorted(with_twins(files, key).items()):
                 out.binary('%d/%s' % (id, name), data)
         else:
-            entries = [('%d.json' % id, json_text(conf).encode())] + sorted(all_files[id].items())
+            files = {'%d.json' % id: json_text(conf).encode()}
+            files.update(all_files[id])
+            entries = sorted(with_twins(files, key).items())
             out.binary('%s/packages/%d.zip' % (served, id), zip_bytes(entries))
     for rec, img in suit_records:
         crop = img.crop((room.F * 40 - 40, 0, img.width - room.F * 40 + 40, img.height))

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace jpsastar {
@@ -43,9 +45,19 @@ void JPSAStar::setMap(const cv::Mat& grid)
         uint8_t* out = &cells_[cell(0, y)];
         for (int x = 0; x < cols_; ++x) out[x] = row[x] == 255 ? 1 : 0;
     }
-    stamp_.assign(cells_.size(), 0);
-    closedG_.assign(cells_.size(), kNotClosed);
-    openNode_.assign(cells_.size(), -1);
+    // One spare word at the end of each line lets the scans read the next word unconditionally.
+    rowWords_ = (cols_ + 2 + 63) / 64 + 1;
+    colWords_ = (rows_ + 2 + 63) / 64 + 1;
+    rowBits_.assign(std::size_t(rowWords_) * std::size_t(rows_ + 2), 0);
+    colBits_.assign(std::size_t(colWords_) * std::size_t(cols_ + 2), 0);
+    for (int y = 0; y < rows_; ++y) {
+        for (int x = 0; x < cols_; ++x) {
+            if (!walkable(x, y)) continue;
+            rowBits_[std::size_t(y + 1) * rowWords_ + (x + 1) / 64] |= uint64_t(1) << ((x + 1) % 64);
+            colBits_[std::size_t(x + 1) * colWords_ + (y + 1) / 64] |= uint64_t(1) << ((y + 1) % 64);
+        }
+    }
+    state_.assign(cells_.size(), CellState{0, kNotClosed, -1, 0});
     search_ = 0;
 }
 
@@ -104,43 +116,71 @@ int JPSAStar::pruned(int x, int y, int parent, Position* out) const
 
 // --- jumping --------------------------------------------------------------------------------
 
-bool JPSAStar::hasStraightForced(int c, int dx, int dy) const
+namespace {
+
+// A straight scan along one bit line (a row for horizontal moves, a column for vertical
+// ones) between its two neighbour lines, from position p in direction d. Position q is bit
+// q + 1; bit 0 and the bits past the end are blocked padding. A position stops the scan when
+// it is blocked, is the goal, or has a forced neighbour: a blocked cell beside it on a
+// neighbour line whose next cell along d is open. Returns the stopping position when it is
+// open and above 0, else -1. This is the cell-by-cell scan evaluated 64 cells per step.
+int scanLine(const uint64_t* line, const uint64_t* before, const uint64_t* after, int p, int d,
+             int size, int goal)
 {
-    const uint8_t* p = cells_.data();
-    if (dx != 0) {
-        return (!p[c - stride_] && p[c - stride_ + dx]) || (!p[c + stride_] && p[c + stride_ + dx]);
+    if (p <= 0 || p >= size) return -1;
+    const int bit = p + 1;
+    int w = bit >> 6;
+    const int goalBit = goal >= 0 ? goal + 1 : -1;
+    auto goalMask = [goalBit](int word) {
+        return goalBit >= 0 && (goalBit >> 6) == word ? uint64_t(1) << (goalBit & 63) : 0;
+    };
+    if (d > 0) {
+        uint64_t mask = ~uint64_t(0) << (bit & 63);
+        for (;; ++w, mask = ~uint64_t(0)) {
+            const uint64_t b = before[w], a = after[w];
+            const uint64_t bNext = (b >> 1) | (before[w + 1] << 63);
+            const uint64_t aNext = (a >> 1) | (after[w + 1] << 63);
+            const uint64_t stop = (~line[w] | (~b & bNext) | (~a & aNext) | goalMask(w)) & mask;
+            if (stop) {
+                const int k = __builtin_ctzll(stop);
+                if (!((line[w] >> k) & 1)) return -1;
+                return w * 64 + k - 1;
+            }
+        }
     }
-    int step = dy * stride_;
-    return (!p[c - 1] && p[c - 1 + step]) || (!p[c + 1] && p[c + 1 + step]);
+    uint64_t mask = (bit & 63) == 63 ? ~uint64_t(0) : (uint64_t(1) << ((bit & 63) + 1)) - 1;
+    for (;; --w, mask = ~uint64_t(0)) {
+        const uint64_t b = before[w], a = after[w];
+        const uint64_t bPrev = (b << 1) | (w > 0 ? before[w - 1] >> 63 : 0);
+        const uint64_t aPrev = (a << 1) | (w > 0 ? after[w - 1] >> 63 : 0);
+        const uint64_t stop = (~line[w] | (~b & bPrev) | (~a & aPrev) | goalMask(w)) & mask;
+        if (stop) {
+            const int k = 63 - __builtin_clzll(stop);
+            const int q = w * 64 + k - 1;
+            if (q <= 0 || !((line[w] >> k) & 1)) return -1;
+            return q;
+        }
+    }
 }
+
+} // namespace
 
 bool JPSAStar::scanStraight(int x, int y, int dx, int dy, int gx, int gy, Position* found) const
 {
-    const uint8_t* p = cells_.data();
     if (dx != 0) {
-        // Only the goal row can stop the scan at the goal.
-        int goalX = y == gy ? gx : -2;
-        int c = cell(x, y);
-        for (; x > 0 && x < cols_; x += dx, c += dx) {
-            if (!p[c]) return false;
-            if (x == goalX || hasStraightForced(c, dx, 0)) {
-                *found = {x, y};
-                return true;
-            }
-        }
-        return false;
+        if (y < 0 || y >= rows_) return false; // a padding line: blocked throughout
+        const uint64_t* line = &rowBits_[std::size_t(y + 1) * rowWords_];
+        int q = scanLine(line, line - rowWords_, line + rowWords_, x, dx, cols_, gy == y ? gx : -1);
+        if (q < 0) return false;
+        *found = {q, y};
+        return true;
     }
-    int goalY = x == gx ? gy : -2;
-    int c = cell(x, y);
-    int step = dy * stride_;
-    for (; y > 0 && y < rows_; y += dy, c += step) {
-        if (!p[c]) return false;
-        if (y == goalY || hasStraightForced(c, 0, dy)) {
-            *found = {x, y};
-            return true;
-        }
-    }
-    return false;
+    if (x < 0 || x >= cols_) return false;
+    const uint64_t* line = &colBits_[std::size_t(x + 1) * colWords_];
+    int q = scanLine(line, line - colWords_, line + colWords_, y, dy, rows_, gx == x ? gy : -1);
+    if (q < 0) return false;
+    *found = {x, q};
+    return true;
 }
 
 bool JPSAStar::scanDiagonal(int x, int y, int dx, int dy, int gx, int gy, Position* found) const
@@ -248,30 +288,52 @@ Path JPSAStar::buildPath(const Node& node) const
 
 namespace {
 
-// Heap order: smaller key first, then older node first, which is how a multimap that inserts
-// equal keys after the existing ones hands them out.
-struct LaterEntry {
-    template <typename E>
-    bool operator()(const E& a, const E& b) const
-    {
-        return a.key > b.key || (a.key == b.key && a.node > b.node);
-    }
-};
+// Open-list order: smaller f first, then older node first, which is how a multimap that
+// inserts equal keys after the existing ones hands them out. f is never negative, and the
+// bits of non-negative floats order like the floats, so (f, node) packs into one integer.
+uint64_t openKey(float f, int node)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return (uint64_t(bits) << 32) | uint32_t(node);
+}
+
+constexpr std::size_t kArity = 4; // a shallower heap than a binary one
 
 } // namespace
 
-void JPSAStar::pushOpen(float key, int node)
+void JPSAStar::pushOpen(uint64_t key)
 {
-    open_.push_back({key, node});
-    std::push_heap(open_.begin(), open_.end(), LaterEntry{});
+    std::size_t i = open_.size();
+    open_.push_back(key);
+    while (i > 0) {
+        std::size_t parent = (i - 1) / kArity;
+        if (open_[parent] <= key) break;
+        open_[i] = open_[parent];
+        i = parent;
+    }
+    open_[i] = key;
 }
 
-JPSAStar::OpenEntry JPSAStar::popOpen()
+uint64_t JPSAStar::popOpen()
 {
-    std::pop_heap(open_.begin(), open_.end(), LaterEntry{});
-    OpenEntry e = open_.back();
+    const uint64_t top = open_[0];
+    const uint64_t last = open_.back();
     open_.pop_back();
-    return e;
+    const std::size_t n = open_.size();
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t first = i * kArity + 1;
+        if (first >= n) break;
+        std::size_t best = first;
+        const std::size_t end = std::min(first + kArity, n);
+        for (std::size_t c = first + 1; c < end; ++c) best = open_[c] < open_[best] ? c : best;
+        if (open_[best] >= last) break;
+        open_[i] = open_[best];
+        i = best;
+    }
+    if (n > 0) open_[i] = last;
+    return top;
 }
 
 Path JPSAStar::findPath(const Position& start, const Position& goal, bool smooth)
@@ -284,53 +346,62 @@ Path JPSAStar::findPath(const Position& start, const Position& goal, bool smooth
     }
 
     if (++search_ == 0) { // stamps wrapped: forget every old one
-        std::fill(stamp_.begin(), stamp_.end(), 0);
+        for (CellState& s : state_) s.stamp = 0;
         search_ = 1;
     }
-    auto touch = [this](int c) {
-        if (stamp_[c] != search_) {
-            stamp_[c] = search_;
-            closedG_[c] = kNotClosed;
-            openNode_[c] = -1;
-        }
+    auto stateOf = [this](int c) -> CellState& {
+        CellState& s = state_[c];
+        if (s.stamp != search_) s = {search_, kNotClosed, -1, 0};
+        return s;
+    };
+    // Jumps run along a row, a column or a diagonal, so a step's length depends only on its
+    // number of cells; the table holds exactly what distance() computes for it.
+    const int longest = std::max(cols_, rows_);
+    for (int k = int(diagonalLength_.size()); k <= longest; ++k) {
+        diagonalLength_.push_back(distance({0, 0}, {k, k}));
+    }
+    auto stepLength = [this](int dx, int dy) {
+        dx = std::abs(dx);
+        dy = std::abs(dy);
+        return dx == 0 || dy == 0 ? double(dx + dy) : diagonalLength_[dx];
     };
     nodes_.clear();
     open_.clear();
 
     const int gx = goal.x, gy = goal.y;
     nodes_.push_back({start.x, start.y, 0.0f, float(distance(start, goal)), -1});
-    touch(cell(start.x, start.y));
-    openNode_[cell(start.x, start.y)] = 0;
-    pushOpen(0.0f, 0);
+    CellState& first = stateOf(cell(start.x, start.y));
+    first.openNode = 0;
+    first.openG = 0;
+    pushOpen(openKey(0.0f, 0)); // the start is keyed by its g
 
     int reached = -1;
     Position neighbours[8];
     while (!open_.empty()) {
-        OpenEntry top = popOpen();
-        const SearchNode current = nodes_[top.node];
-        int c = cell(current.x, current.y);
-        if (openNode_[c] != top.node) continue; // replaced by a cheaper node
-        openNode_[c] = -1;
+        const int id = int(uint32_t(popOpen()));
+        const SearchNode current = nodes_[id];
+        CellState& here = state_[cell(current.x, current.y)];
+        if (here.openNode != id) continue; // replaced by a cheaper node
+        here.openNode = -1;
         if (current.x == gx && current.y == gy) {
-            reached = top.node;
+            reached = id;
             break;
         }
-        if (closedG_[c] == kNotClosed) closedG_[c] = current.g;
+        if (here.closedG == kNotClosed) here.closedG = current.g;
 
-        int count = pruned(current.x, current.y, current.parent, neighbours);
+        const int count = pruned(current.x, current.y, current.parent, neighbours);
         for (int i = 0; i < count; ++i) {
-            Position j = jump(current.x, current.y, neighbours[i].x, neighbours[i].y, gx, gy);
-            float g = current.g + distance({current.x, current.y}, j);
-            int jc = cell(j.x, j.y);
-            touch(jc);
-            if (closedG_[jc] <= g) continue;
-            int existing = openNode_[jc];
-            if (existing >= 0 && nodes_[existing].g <= g) continue;
-            float f = g + distance(j, goal);
-            int id = int(nodes_.size());
-            nodes_.push_back({j.x, j.y, g, f, top.node});
-            openNode_[jc] = id;
-            pushOpen(f, id);
+            const Position j = jump(current.x, current.y, neighbours[i].x, neighbours[i].y, gx, gy);
+            const float g = current.g + stepLength(j.x - current.x, j.y - current.y);
+            CellState& there = stateOf(cell(j.x, j.y));
+            if (there.closedG <= g) continue;
+            if (there.openNode >= 0 && there.openG <= g) continue;
+            const float f = g + distance(j, goal);
+            const int next = int(nodes_.size());
+            nodes_.push_back({j.x, j.y, g, f, id});
+            there.openNode = next;
+            there.openG = g;
+            pushOpen(openKey(f, next));
         }
     }
 

@@ -57,9 +57,13 @@ private:
         float g, f;
         int parent;
     };
-    struct OpenEntry {
-        float key;
-        int node; // creation order: breaks ties oldest first
+    // What a search knows about one cell, together so that a visit touches one cache line.
+    // Valid only while stamp equals the current search's number.
+    struct CellState {
+        uint32_t stamp;
+        float closedG;  // g of the first node closed there, or +inf
+        int openNode;   // the one live open node there, or -1
+        float openG;    // that node's g
     };
 
     int cell(int x, int y) const { return (y + 1) * stride_ + (x + 1); }
@@ -68,12 +72,11 @@ private:
     int connectedCells(int x, int y, Position* out) const;
     int straightForcedCells(int x, int y, int dx, int dy, Position* out) const;
     int diagonalForcedCells(int x, int y, int dx, int dy, Position* out) const;
-    bool hasStraightForced(int c, int dx, int dy) const;
     bool scanStraight(int x, int y, int dx, int dy, int gx, int gy, Position* found) const;
     bool scanDiagonal(int x, int y, int dx, int dy, int gx, int gy, Position* found) const;
     Position jump(int fx, int fy, int tx, int ty, int gx, int gy) const;
-    void pushOpen(float key, int node);
-    OpenEntry popOpen();
+    void pushOpen(uint64_t key);
+    uint64_t popOpen();
 
     cv::Mat grid_;
     int cols_ = 0;
@@ -81,14 +84,18 @@ private:
     int stride_ = 0;
     // The grid with a blocked border of one cell, 1 = walkable: no bounds tests in the scans.
     std::vector<uint8_t> cells_;
+    // The same grid as bit lines, so that straight scans test 64 cells at a time: rows_ + 2
+    // row lines (bit x + 1 of line y + 1 is cell (x, y)) and cols_ + 2 column lines.
+    std::vector<uint64_t> rowBits_;
+    std::vector<uint64_t> colBits_;
+    int rowWords_ = 0;
+    int colWords_ = 0;
 
     // Per-search state kept between searches so that a search allocates nothing once warm.
-    // A cell's entries are valid only while its stamp equals the current search's.
-    std::vector<uint32_t> stamp_;
-    std::vector<float> closedG_;   // g of the first node closed there, or +inf
-    std::vector<int> openNode_;    // the one live open node there, or -1
+    std::vector<CellState> state_;
     std::vector<SearchNode> nodes_;
-    std::vector<OpenEntry> open_;
+    std::vector<uint64_t> open_;          // heap of (f bits, node) pairs
+    std::vector<double> diagonalLength_;  // distance() of k diagonal steps
     uint32_t search_ = 0;
 };
 

@@ -8,33 +8,12 @@
 namespace {
 
 using engine::Color4B;
-using engine::Rect;
-using engine::TexturedQuad;
-using lumicot::test::describe;
-using lumicot::test::near;
-
-TexturedQuad solid(const Rect& r, Color4B color)
-{
-    TexturedQuad q;
-    q.positions[0] = {r.getMinX(), r.getMinY()};
-    q.positions[1] = {r.getMaxX(), r.getMinY()};
-    q.positions[2] = {r.getMinX(), r.getMaxY()};
-    q.positions[3] = {r.getMaxX(), r.getMaxY()};
-    q.texCoords[0] = {0, 1};
-    q.texCoords[1] = {1, 1};
-    q.texCoords[2] = {0, 0};
-    q.texCoords[3] = {1, 0};
-    q.color = color;
-    return q;
-}
+using lumicot::test::quadFor;
 
 Color4B rgba(uint32_t p)
 {
     return {uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
 }
-
-#define EXPECT_COLOR_NEAR(actual, expected, tolerance) \
-    EXPECT_TRUE(near(actual, expected, tolerance)) << describe(actual) << " vs " << describe(expected)
 
 class RenderTargetTest : public ::testing::Test {
 protected:
@@ -46,8 +25,8 @@ protected:
         auto& r = harness.renderer();
         Color4B clear{0, 0, 0, 0};
         EXPECT_TRUE(r.beginTarget(target, &clear));
-        r.drawQuad(nullptr, solid({0, 16, 32, 16}, {255, 0, 0, 255}));
-        r.drawQuad(nullptr, solid({32, 0, 32, 32}, {0, 0, 255, 128}));
+        r.drawQuad(nullptr, quadFor({0, 16, 32, 16}, {255, 0, 0, 255}));
+        r.drawQuad(nullptr, quadFor({32, 0, 32, 32}, {0, 0, 255, 128}));
         r.endTarget();
         return target;
     }
@@ -74,7 +53,7 @@ TEST_F(RenderTargetTest, TargetDrawnInAFrameComposites)
     auto target = paintedTarget();
     auto& r = harness.renderer();
     r.beginFrame({255, 255, 255, 255});
-    r.drawQuad(target, solid({100, 100, 64, 32}, Color4B::WHITE));
+    r.drawQuad(target, quadFor({100, 100, 64, 32}, Color4B::WHITE));
     r.endFrame();
     harness.readBack();
     EXPECT_COLOR_NEAR(harness.pixelAtDesign(104, 128), Color4B(255, 0, 0, 255), 1);
@@ -92,14 +71,14 @@ TEST_F(RenderTargetTest, TargetInsideAFrameLeavesTheFrameAndItsClipAlone)
     engine::RefPtr<engine::Texture> target = engine::Texture::createRenderTarget(16, 16);
     r.beginFrame({0, 0, 0, 255});
     r.pushClip({0, 0, 100, 100});
-    r.drawQuad(nullptr, solid({0, 0, 50, 50}, {0, 255, 0, 255}));
+    r.drawQuad(nullptr, quadFor({0, 0, 50, 50}, {0, 255, 0, 255}));
     Color4B clear{0, 0, 255, 255};
     ASSERT_TRUE(r.beginTarget(target, &clear)); // the frame's clip does not apply inside
     EXPECT_TRUE(r.isDrawingIntoTarget());
-    r.drawQuad(nullptr, solid({8, 8, 8, 8}, {255, 0, 0, 255}));
-    r.drawQuad(target, solid({0, 0, 16, 16}, Color4B::WHITE)); // itself: ignored
+    r.drawQuad(nullptr, quadFor({8, 8, 8, 8}, {255, 0, 0, 255}));
+    r.drawQuad(target, quadFor({0, 0, 16, 16}, Color4B::WHITE)); // itself: ignored
     r.endTarget();
-    r.drawQuad(nullptr, solid({0, 0, 200, 200}, {255, 255, 0, 255})); // clipped again to 100
+    r.drawQuad(nullptr, quadFor({0, 0, 200, 200}, {255, 255, 0, 255})); // clipped again to 100
     r.popClip();
     r.endFrame();
     EXPECT_FALSE(r.isDrawingIntoTarget());

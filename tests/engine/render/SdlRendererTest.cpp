@@ -9,28 +9,11 @@
 #include <vector>
 
 using engine::Color4B;
-using engine::Rect;
 using engine::TexturedQuad;
-using lumicot::test::describe;
-using lumicot::test::near;
+using lumicot::test::quadFor;
 using lumicot::test::RenderHarness;
 
 namespace {
-
-TexturedQuad quadFor(const Rect& r, Color4B color = Color4B::WHITE)
-{
-    TexturedQuad q;
-    q.positions[0] = {r.getMinX(), r.getMinY()};
-    q.positions[1] = {r.getMaxX(), r.getMinY()};
-    q.positions[2] = {r.getMinX(), r.getMaxY()};
-    q.positions[3] = {r.getMaxX(), r.getMaxY()};
-    q.texCoords[0] = {0, 1};
-    q.texCoords[1] = {1, 1};
-    q.texCoords[2] = {0, 0};
-    q.texCoords[3] = {1, 0};
-    q.color = color;
-    return q;
-}
 
 // A 2 × 2 texture: red, green on the top row; blue, white below.
 engine::RefPtr<engine::Texture> quadrantTexture()
@@ -48,9 +31,6 @@ protected:
     void SetUp() override { ASSERT_TRUE(harness.ok()) << SDL_GetError(); }
     RenderHarness harness;
 };
-
-#define EXPECT_COLOR_NEAR(actual, expected, tolerance)                                      \
-    EXPECT_TRUE(near(actual, expected, tolerance)) << describe(actual) << " vs " << describe(expected)
 
 TEST_F(SdlRendererTest, BackEndFollowsTheEnvironment)
 {

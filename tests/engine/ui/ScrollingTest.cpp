@@ -14,19 +14,9 @@ using engine::Vec2;
 using lumicot::test::drag;
 using lumicot::test::stepFrames;
 using lumicot::test::tap;
+using lumicot::test::tappable;
 
 class ScrollingTest : public lumicot::test::UiTest {};
-
-Widget* tappable(int tag, engine::Rect rect)
-{
-    Widget* w = Widget::create();
-    w->setTag(tag);
-    w->setAnchorPoint({0, 0});
-    w->setPosition(rect.origin);
-    w->setContentSize(rect.size);
-    w->setTouchEnabled(true);
-    return w;
-}
 
 TEST_F(ScrollingTest, ScrollViewClampsAndBouncesBack)
 {

@@ -61,6 +61,18 @@ inline constexpr engine::Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, k
     kYellow{255, 255, 0, 255}, kGrey{128, 128, 128, 255}, kWhite{255, 255, 255, 255},
     kMagenta{255, 0, 255, 255}, kCyan{0, 255, 255, 255}, kBlack{0, 0, 0, 255};
 
+// A touch-enabled widget tagged `tag` covering `rect` of its parent (anchored at its corner).
+inline engine::ui::Widget* tappable(int tag, engine::Rect rect)
+{
+    engine::ui::Widget* w = engine::ui::Widget::create();
+    w->setTag(tag);
+    w->setAnchorPoint({0, 0});
+    w->setPosition(rect.origin);
+    w->setContentSize(rect.size);
+    w->setTouchEnabled(true);
+    return w;
+}
+
 // Records "tag:phase" for every touch event of the widgets it listens to.
 struct TouchLog {
     void listen(engine::ui::Widget* widget)

@@ -12,12 +12,7 @@ class WidgetTest : public lumicot::test::UiTest {
 protected:
     Widget* addWidget(int tag, engine::Rect rect, engine::Node* parent = nullptr)
     {
-        Widget* w = Widget::create();
-        w->setTag(tag);
-        w->setAnchorPoint({0, 0});
-        w->setPosition(rect.origin);
-        w->setContentSize(rect.size);
-        w->setTouchEnabled(true);
+        Widget* w = lumicot::test::tappable(tag, rect);
         (parent ? parent : scene)->addChild(w);
         log.listen(w);
         return w;

@@ -1,50 +1,23 @@
 // Sound switches, the walk loop and the buttons' shared silence, against the recording backend.
-#include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioBackend.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "game/app/AudioEngine.h"
 #include "game/app/ButtonSound.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/SharedTexts.h"
-#include "tests/support/TempDirectory.h"
+#include "tests/game/app/RecordingAudio.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace {
 
 using engine::RecordingAudioBackend;
 using Call = RecordingAudioBackend::Call;
 
-class AudioEngineTest : public ::testing::Test {
+class AudioEngineTest : public ::testing::Test, protected RecordingAudio {
 protected:
-    void SetUp() override
-    {
-        auto* files = engine::FileUtils::getInstance();
-        savedWritable_ = files->getWritablePath();
-        savedPaths_ = files->getSearchPaths();
-        files->setWritablePath(data_.path());
-        files->setSearchPaths({content_.path()});
-        for (const char* name : {kSoundWalk, kSoundButtonClick, kSoundRoomEnter, "music.mp3"}) {
-            std::ofstream(content_ / name) << "sound";
-        }
-        engine::UserDefault::destroyInstance();
-        AudioEngine::destroyInstance();
-        auto backend = std::make_unique<RecordingAudioBackend>();
-        recorder_ = backend.get();
-        engine::AudioPlayer::getInstance()->setBackend(std::move(backend));
-    }
-    void TearDown() override
-    {
-        AudioEngine::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        engine::AudioPlayer::getInstance()->setBackend(nullptr);
-        ButtonSound::setSilent(false);
-        engine::FileUtils::getInstance()->setWritablePath(savedWritable_);
-        engine::FileUtils::getInstance()->setSearchPaths(savedPaths_);
-    }
+    void SetUp() override { installAudio({kSoundWalk, kSoundButtonClick, kSoundRoomEnter, "music.mp3"}); }
+    void TearDown() override { uninstallAudio(); }
     // A new process: settings re-read, a fresh audio singleton.
     AudioEngine* restart()
     {
@@ -60,11 +33,6 @@ protected:
         }
         return count;
     }
-
-    testing_support::TempDirectory data_, content_;
-    RecordingAudioBackend* recorder_ = nullptr;
-    std::string savedWritable_;
-    std::vector<std::string> savedPaths_;
 };
 
 TEST_F(AudioEngineTest, DefaultsAreEffectsOnMusicOff)

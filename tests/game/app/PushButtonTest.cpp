@@ -1,8 +1,6 @@
 // The push button's click: played when a touch that began on it ends, before its handler,
 // silenced by the shared switch that each new button resets from the settings.
-#include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioBackend.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -11,44 +9,27 @@
 #include "game/app/ButtonSound.h"
 #include "game/app/PushButton.h"
 #include "game/app/SettingsKeys.h"
+#include "tests/game/app/RecordingAudio.h"
 #include "tests/support/EngineTest.h"
-#include "tests/support/TempDirectory.h"
-
-#include <fstream>
 
 namespace {
 
 using engine::RecordingAudioBackend;
 using Strings = std::vector<std::string>;
 
-class PushButtonTest : public lumicot::test::EngineTest {
+class PushButtonTest : public lumicot::test::EngineTest, protected RecordingAudio {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        auto* files = engine::FileUtils::getInstance();
-        savedWritable_ = files->getWritablePath();
-        savedPaths_ = files->getSearchPaths();
-        files->setWritablePath(data_.path());
-        files->setSearchPaths({content_.path(), std::string(LUMICOT_FIXTURES_DIR) + "/ui"});
-        for (const char* name : {"FX_click_st.mp3", "ui16_knock.mp3"}) std::ofstream(content_ / name) << "sound";
-        engine::UserDefault::destroyInstance();
-        AudioEngine::destroyInstance();
-        auto backend = std::make_unique<RecordingAudioBackend>();
-        recorder_ = backend.get();
-        engine::AudioPlayer::getInstance()->setBackend(std::move(backend));
+        installAudio({"FX_click_st.mp3", "ui16_knock.mp3"}, {std::string(LUMICOT_FIXTURES_DIR) + "/ui"});
         scene_ = engine::Scene::create();
         engine::Director::getInstance()->runWithScene(scene_);
         lumicot::test::stepFrames(1);
     }
     void TearDown() override
     {
-        AudioEngine::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        engine::AudioPlayer::getInstance()->setBackend(nullptr);
-        ButtonSound::setSilent(false);
-        engine::FileUtils::getInstance()->setWritablePath(savedWritable_);
-        engine::FileUtils::getInstance()->setSearchPaths(savedPaths_);
+        uninstallAudio();
         EngineTest::TearDown();
     }
     // A 40 × 20 button centred at (200, 200) whose handler notes how many clicks had sounded.
@@ -65,12 +46,8 @@ protected:
     }
     size_t clicks(const char* name = "FX_click_st.mp3") const { return recorder_->countEffectsPlayed(name); }
 
-    testing_support::TempDirectory data_, content_;
-    RecordingAudioBackend* recorder_ = nullptr;
     engine::Scene* scene_ = nullptr;
     Strings log_;
-    std::string savedWritable_;
-    std::vector<std::string> savedPaths_;
 };
 
 TEST_F(PushButtonTest, ClickSoundsOnceBeforeTheHandler)

@@ -32,8 +32,10 @@ TEST(PathEquivalenceTest, SameJumpPointsAsTheLiteralSearchOnRandomGrids)
     const double densities[] = {0.0, 0.05, 0.15, 0.25, 0.35, 0.45};
     int searches = 0, found = 0;
     for (int round = 0; round < 500; ++round) {
-        int cols = std::uniform_int_distribution<int>(1, 40)(rng);
-        int rows = std::uniform_int_distribution<int>(1, 40)(rng);
+        // Every tenth grid spans several 64-cell words so that the scans cross word edges.
+        const int largest = round % 10 == 9 ? 150 : 40;
+        int cols = std::uniform_int_distribution<int>(1, largest)(rng);
+        int rows = std::uniform_int_distribution<int>(1, largest)(rng);
         cv::Mat grid = randomGrid(rng, cols, rows, densities[round % 6]);
         jpsastar::JPSAStar fast(grid); // reused: state from one search must not leak into the next
         reference::JPSAStar literal(grid);
@@ -56,8 +58,10 @@ TEST(PathEquivalenceTest, BuildingBlocksAgreeWithTheLiteralReading)
     std::mt19937 rng(7);
     const cv::Point dirs[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     for (int round = 0; round < 200; ++round) {
-        cv::Mat grid = randomGrid(rng, std::uniform_int_distribution<int>(1, 20)(rng),
-                                  std::uniform_int_distribution<int>(1, 20)(rng), 0.3);
+        const int largest = round % 4 == 3 ? 140 : 20;
+        cv::Mat grid = randomGrid(rng, std::uniform_int_distribution<int>(1, largest)(rng),
+                                  std::uniform_int_distribution<int>(1, largest)(rng),
+                                  round % 8 == 7 ? 0.02 : 0.3);
         jpsastar::JPSAStar fast(grid);
         reference::JPSAStar literal(grid);
         for (int k = 0; k < 20; ++k) {

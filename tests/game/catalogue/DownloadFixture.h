@@ -15,9 +15,9 @@
 #include "game/catalogue/TagText.h"
 #include "game/room/DecorationItem.h"
 #include "tests/game/catalogue/CatalogueFixture.h"
-#include "tests/game/catalogue/LoopbackServer.h"
 #include "tests/game/catalogue/ZipFixture.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <chrono>
 #include <filesystem>
@@ -56,6 +56,12 @@ struct Notifications : engine::Ref {
 
 class DownloadTest : public CatalogueFixture {
 protected:
+    DownloadTest()
+    {
+        // One request per connection, so that stopping never waits on an idle keep-alive.
+        server_.server().set_keep_alive_max_count(1);
+        server_.start();
+    }
     void SetUp() override
     {
         CatalogueFixture::SetUp();
@@ -107,7 +113,7 @@ protected:
         return r;
     }
 
-    LoopbackServer server_;
+    testing_support::LoopbackServer server_;
     Notifications notifications_;
     ResTable& table() { return *ResTable::getInstance(); }
 };
