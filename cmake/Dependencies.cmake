@@ -14,6 +14,7 @@ find_library(OPENCV_CORE_LIBRARY opencv_core REQUIRED)
 find_package(RapidJSON REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# HTTP server of the loopback tests and of the development server.
 pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(GIF REQUIRED)
 find_package(SQLite3 REQUIRED)
@@ -28,9 +29,6 @@ target_include_directories(lumicot_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUD
 add_library(lumicot_opencv INTERFACE IMPORTED)
 target_include_directories(lumicot_opencv SYSTEM INTERFACE ${OPENCV_CORE_INCLUDE_DIR})
 target_link_libraries(lumicot_opencv INTERFACE ${OPENCV_CORE_LIBRARY})
-
-# Loopback HTTP server used only by the HTTP client tests.
-pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # Boost Graph (headers only): the peer the path-finding benchmark measures against.
 find_package(Boost 1.74 REQUIRED)

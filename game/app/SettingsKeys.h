@@ -30,4 +30,4 @@ inline constexpr const char* IndexDecoAddLayerIsPlayed = "IndexDecoAddLayerIsPla
 // string: scheme and host of the game's web host (the tail-information request goes there).
 inline constexpr const char* kWebHost = "kWebHost";
 // The development server's web host, used until a setting says otherwise.
-inline constexpr const char* kDefaultWebHost = "http://127.0.0.1:8470";
+inline constexpr const char* kDefaultWebHost = "http://127.0.0.1:8700";

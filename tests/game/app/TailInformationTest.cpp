@@ -64,7 +64,7 @@ protected:
 
 TEST_F(TailRequestTest, UrlIsTheWebHostSettingPlusTheFixedPath)
 {
-    EXPECT_EQ(tailInformationUrl(), "http://127.0.0.1:8470/cgi/checkTailInfo.php");
+    EXPECT_EQ(tailInformationUrl(), "http://127.0.0.1:8700/cgi/checkTailInfo.php");
     engine::UserDefault::getInstance()->setStringForKey(kWebHost, "https://web.example/");
     EXPECT_EQ(tailInformationUrl(), "https://web.example/cgi/checkTailInfo.php");
 }
