@@ -79,10 +79,19 @@ void TextureCache::removeUnusedTextures()
 
 void TextureCache::removeTexturesWithKeyPrefix(const std::string& prefix)
 {
-    std::string resolved = keyForPath(prefix);
+    if (prefix.empty()) return;
+    // A folder such as "userinterface/closet/" resolves to no file, so its keys are matched
+    // against the folder under every search path and resolution sub-directory.
+    std::vector<std::string> prefixes = resourcePathCandidates(prefix);
+    prefixes.push_back(prefix);
+    auto matches = [&prefixes](const std::string& key) {
+        for (const std::string& candidate : prefixes) {
+            if (key.rfind(candidate, 0) == 0) return true;
+        }
+        return false;
+    };
     for (auto it = textures_.begin(); it != textures_.end();) {
-        bool match = it->first.rfind(prefix, 0) == 0 || it->first.rfind(resolved, 0) == 0;
-        it = match ? textures_.erase(it) : std::next(it);
+        it = matches(it->first) ? textures_.erase(it) : std::next(it);
     }
 }
 

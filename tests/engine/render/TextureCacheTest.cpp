@@ -85,6 +85,34 @@ TEST_F(TextureCacheTest, ImagesUnderKeysAndRemovalByKeyObjectAndPrefix)
     EXPECT_NE(cache.getTextureForKey("elsewhere"), nullptr);
 }
 
+TEST_F(TextureCacheTest, RelativeFolderPrefixRemovesItsPicturesUnderEverySearchRoot)
+{
+    const uint8_t pixel[] = {10, 20, 30, 255};
+    engine::RefPtr<engine::Image> image = engine::Image::create();
+    ASSERT_TRUE(image->initWithRawData(pixel, 1, 1));
+    std::filesystem::create_directories(dir / "1136x640" / "ui" / "closet");
+    std::filesystem::create_directories(dir / "ui" / "closet");
+    ASSERT_TRUE(image->saveToFile((dir / "1136x640" / "ui" / "closet" / "a.png").string()));
+    ASSERT_TRUE(image->saveToFile((dir / "ui" / "closet" / "b.png").string()));
+    ASSERT_TRUE(image->saveToFile((dir / "ui" / "closet.png").string()));
+
+    auto* files = engine::FileUtils::getInstance();
+    std::vector<std::string> savedPaths = files->getSearchPaths();
+    std::vector<std::string> savedOrder = files->getSearchResolutionsOrder();
+    files->setSearchPaths({dir.string()});
+    files->setSearchResolutionsOrder({"1136x640"});
+    ASSERT_NE(cache.addImage("ui/closet/a.png"), nullptr);
+    ASSERT_NE(cache.addImage("ui/closet/b.png"), nullptr);
+    ASSERT_NE(cache.addImage("ui/closet.png"), nullptr);
+    cache.removeTexturesWithKeyPrefix("ui/closet/");
+    EXPECT_EQ(cache.getTextureForKey("ui/closet/a.png"), nullptr);
+    EXPECT_EQ(cache.getTextureForKey("ui/closet/b.png"), nullptr);
+    EXPECT_NE(cache.getTextureForKey("ui/closet.png"), nullptr);
+    EXPECT_EQ(cache.getTextureCount(), 1u);
+    files->setSearchPaths(savedPaths);
+    files->setSearchResolutionsOrder(savedOrder);
+}
+
 TEST_F(TextureCacheTest, RemoveUnusedKeepsTexturesSomebodyHolds)
 {
     engine::RefPtr<engine::Texture> held = cache.addImage((dir / "a.png").string());
