@@ -66,11 +66,12 @@ Widget* makeWidget(const WidgetData& d)
         }
         button->setPressedActionEnabled(d.pressedZoom);
         button->setZoomScale(d.zoomScale);
-        if (!d.title.text.empty()) {
-            button->setTitleFontName(d.title.font);
-            button->setTitleFontSize(d.title.fontSize);
-            button->setTitleText(d.title.text);
-            button->getTitleRenderer()->setTextColor(d.title.color);
+        // A title style without text still applies: screens set the text in code.
+        if (d.title) {
+            button->setTitleFontName(d.title->font);
+            button->setTitleFontSize(d.title->fontSize);
+            button->getTitleRenderer()->setTextColor(d.title->color);
+            button->setTitleText(d.title->text);
         }
         button->setEnabled(d.enabled);
         return button;
