@@ -73,7 +73,6 @@ Widget* makeWidget(const WidgetData& d)
             button->getTitleRenderer()->setTextColor(d.title->color);
             button->setTitleText(d.title->text);
         }
-        button->setEnabled(d.enabled);
         return button;
     }
     case WidgetKind::ImageView: {
@@ -153,6 +152,7 @@ Widget* build(const WidgetData& d)
     w->setSizePercent(d.sizePercent);
     w->setVisible(d.visible);
     w->setTouchEnabled(d.touchEnabled);
+    w->setEnabled(d.enabled);
     w->setLocalZOrder(d.zOrder);
     w->setScale(d.scaleX, d.scaleY);
     w->setRotation(d.rotation);
