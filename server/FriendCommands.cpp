@@ -31,8 +31,7 @@ S2C_AddFriend addFriend(GameContext& ctx, const C2S_AddFriend& request)
     ctx.requireUser();
     if (request.uid == ctx.session.uid)
         throw Refusal{kResultRefused, "befriending oneself"};
-    if (!ctx.storage().findRole(request.uid))
-        throw Refusal{kResultNotFound, "no role for user " + std::to_string(request.uid)};
+    ctx.roleOf(request.uid); // refused when there is no such player
     ctx.storage().addFriend(ctx.session.uid, request.uid, ctx.now);
     S2C_AddFriend reply;
     reply.uid = request.uid;

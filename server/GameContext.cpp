@@ -28,6 +28,13 @@ void GameContext::requireSelf(int64_t uid, const char* what) const
                                             std::to_string(session.uid)};
 }
 
+KessaHouse::Protocol_RoleInfo GameContext::roleOf(int64_t uid) const
+{
+    auto role = storage().findRole(uid);
+    if (!role) throw Refusal{kResultNotFound, "no role for user " + std::to_string(uid)};
+    return std::move(*role);
+}
+
 User GameContext::me() const
 {
     requireUser();

@@ -60,6 +60,8 @@ struct GameContext {
     // Writes to own data: the body's user ID must be the session's.
     void requireSelf(int64_t uid, const char* what) const;
     User me() const;
+    // The role of `uid`; refused as not found when the user has none.
+    KessaHouse::Protocol_RoleInfo roleOf(int64_t uid) const;
     static void requireLength(const std::string& text, size_t max, const char* what);
     template <typename List>
     static void requireCount(const List& list, size_t max, const char* what)

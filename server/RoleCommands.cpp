@@ -43,11 +43,8 @@ S2C_CreateRole createRole(GameContext& ctx, const C2S_CreateRole& request)
 
 S2C_LoadRole loadRole(GameContext& ctx, const C2S_LoadRole& request)
 {
-    auto role = ctx.storage().findRole(request.uid);
-    if (!role)
-        throw Refusal{kResultNotFound, "no role for user " + std::to_string(request.uid)};
     S2C_LoadRole reply;
-    reply.role = *role;
+    reply.role = ctx.roleOf(request.uid);
     // Points are private: another player's role comes without them, so the client keeps its own.
     if (request.uid == ctx.session.uid)
         reply.wealth = wealthOf(ctx.me().points);
@@ -56,11 +53,8 @@ S2C_LoadRole loadRole(GameContext& ctx, const C2S_LoadRole& request)
 
 S2C_LoadOtherRole loadOtherRole(GameContext& ctx, const C2S_LoadOtherRole& request)
 {
-    auto role = ctx.storage().findRole(request.uid);
-    if (!role)
-        throw Refusal{kResultNotFound, "no role for user " + std::to_string(request.uid)};
     S2C_LoadOtherRole reply;
-    reply.role = *role;
+    reply.role = ctx.roleOf(request.uid);
     return reply;
 }
 
