@@ -24,26 +24,20 @@ bool Bone::init(const BoneData& data, Armature* armature)
     return true;
 }
 
-void Bone::addDisplay(const DisplayData& display, int index)
-{
-    if (index < 0 || index >= getDisplayCount()) {
-        displays_.push_back({display, nullptr});
-        index = getDisplayCount() - 1;
-    } else {
-        displays_[index] = {display, nullptr};
-    }
-    if (index == current_) show(index);
-}
+void Bone::addDisplay(const DisplayData& display, int index) { place({display, nullptr}, index); }
 
 void Bone::addDisplay(Node* display, int index)
 {
-    if (!display) return;
-    if (index < 0 || index >= getDisplayCount()) {
-        displays_.push_back({std::nullopt, display});
-        index = getDisplayCount() - 1;
-    } else {
-        displays_[index] = {std::nullopt, display};
-    }
+    if (display) place({std::nullopt, display}, index);
+}
+
+void Bone::place(Display display, int index)
+{
+    if (index < 0) index = getDisplayCount();
+    // Callers name the slot they will show next ("add at 1, show 1") also on a bone whose list
+    // is shorter: the slots in between stay empty and show nothing.
+    if (index >= getDisplayCount()) displays_.resize(index + 1);
+    displays_[index] = std::move(display);
     if (index == current_) show(index);
 }
 

@@ -22,7 +22,8 @@ public:
     const BoneData& getBoneData() const { return data_; }
     Armature* getArmature() const { return armature_; }
 
-    // At `index`: replaces the display there, or appends when the index is past the end.
+    // At `index`: replaces the display there; past the end the list grows to it, with empty
+    // slots between; a negative index appends.
     void addDisplay(const DisplayData& display, int index);
     void addDisplay(Node* display, int index);
     void removeDisplay(int index);
@@ -44,6 +45,7 @@ private:
         RefPtr<Node> node; // made from the record on first use
     };
     Node* resolve(Display& display);
+    void place(Display display, int index);
     void show(int index);
 
     BoneData data_;

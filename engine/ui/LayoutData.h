@@ -79,7 +79,7 @@ struct WidgetData {
     bool pressedZoom = true;
     float zoomScale = 0.1f;
     bool enabled = true;
-    TextProps title;
+    std::optional<TextProps> title; // absent: the button has no title until code sets one
 
     // Text, text field.
     TextProps text;

@@ -66,13 +66,13 @@ Widget* makeWidget(const WidgetData& d)
         }
         button->setPressedActionEnabled(d.pressedZoom);
         button->setZoomScale(d.zoomScale);
-        if (!d.title.text.empty()) {
-            button->setTitleFontName(d.title.font);
-            button->setTitleFontSize(d.title.fontSize);
-            button->setTitleText(d.title.text);
-            button->getTitleRenderer()->setTextColor(d.title.color);
+        // A title style without text still applies: screens set the text in code.
+        if (d.title) {
+            button->setTitleFontName(d.title->font);
+            button->setTitleFontSize(d.title->fontSize);
+            button->getTitleRenderer()->setTextColor(d.title->color);
+            button->setTitleText(d.title->text);
         }
-        button->setEnabled(d.enabled);
         return button;
     }
     case WidgetKind::ImageView: {
@@ -152,6 +152,7 @@ Widget* build(const WidgetData& d)
     w->setSizePercent(d.sizePercent);
     w->setVisible(d.visible);
     w->setTouchEnabled(d.touchEnabled);
+    w->setEnabled(d.enabled);
     w->setLocalZOrder(d.zOrder);
     w->setScale(d.scaleX, d.scaleY);
     w->setRotation(d.rotation);

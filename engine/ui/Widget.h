@@ -60,7 +60,7 @@ public:
     // Size follows the parent's by these fractions (laid out by the parent).
     void setSizePercent(std::optional<Vec2> percent) { sizePercent_ = percent; }
     const std::optional<Vec2>& getSizePercent() const { return sizePercent_; }
-    // The world rectangle's corner (bottom-left) and the widget's world position.
+    // The anchor's world position; a corner is convertToWorldSpace of that corner.
     Vec2 getWorldPosition() const { return convertToWorldSpaceAR(Vec2::ZERO); }
 
     void setLayoutParameter(const LayoutParameter& parameter);

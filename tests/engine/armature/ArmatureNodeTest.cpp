@@ -113,6 +113,26 @@ TEST_F(ArmatureNodeTest, SwappedDisplayShowsAtTheBone)
     EXPECT_PIXEL(322, 335, kBlack);
 }
 
+TEST_F(ArmatureNodeTest, DisplayAddedPastTheEndOfAShortListLandsAtItsIndex)
+{
+    // The avatar's dressing adds at index 1 and shows index 1, also on a bone whose list was
+    // emptied.
+    Armature* armature = addDemo();
+    Bone* head = armature->getBone("head");
+    while (head->getDisplayCount() > 0) head->removeDisplay(0);
+    EXPECT_EQ(head->getCurrentDisplayIndex(), -1);
+    head->addDisplay(Skin::create("skin.png"), 1);
+    EXPECT_EQ(head->getDisplayCount(), 2);
+    head->changeDisplayWithIndex(1, true);
+    EXPECT_EQ(head->getCurrentDisplayIndex(), 1);
+    render();
+    EXPECT_PIXEL(320, 328, kCyan);
+    head->changeDisplayWithIndex(0, true); // the slot in between is empty
+    EXPECT_EQ(head->getDisplayRenderNode(), nullptr);
+    head->addDisplay(Skin::create("skin.png"), -1); // a negative index appends
+    EXPECT_EQ(head->getDisplayCount(), 3);
+}
+
 TEST_F(ArmatureNodeTest, MovementAndFrameEventsReachTheCallbacks)
 {
     Armature* armature = addDemo();

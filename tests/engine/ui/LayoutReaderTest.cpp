@@ -106,6 +106,24 @@ TEST_F(LayoutReaderTest, ButtonsComeFromTheInstalledFactory)
     EXPECT_NE(dynamic_cast<CountingButton*>(root->seekWidgetByTag(3)), nullptr);
 }
 
+TEST_F(LayoutReaderTest, TitleStyleWithoutTextAndEnabledOfAnyKind)
+{
+    Widget* root = LayoutReader::widgetFromText(R"({"format": "lumicot-layout", "version": 1,
+        "root": {"kind": "Layout", "size": [200, 100], "children": [
+          {"kind": "Button", "tag": 1, "size": [80, 40], "title": {"fontSize": 34, "textColor": [112, 35, 1]}},
+          {"kind": "Button", "tag": 2, "size": [80, 40]},
+          {"kind": "ImageView", "tag": 3, "size": [20, 20], "touchEnabled": true, "enabled": false}]}})");
+    ASSERT_NE(root, nullptr);
+    Button* submit = find<Button>(root, 1);
+    submit->setTitleText("提交");
+    EXPECT_FLOAT_EQ(submit->getTitleFontSize(), 34);
+    EXPECT_EQ(submit->getTitleColor(), engine::Color3B(112, 35, 1));
+    Button* plain = find<Button>(root, 2);
+    EXPECT_TRUE(plain->getProtectedChildren().empty()); // no title member, no title label
+    EXPECT_TRUE(plain->isEnabled());
+    EXPECT_FALSE(find<ImageView>(root, 3)->isEnabled()); // `enabled` is common to every kind
+}
+
 TEST_F(LayoutReaderTest, DocumentedExampleLoadsAndBrokenFilesYieldNothing)
 {
     Widget* example = LayoutReader::widgetFromText(testing_files::docExample("layout.md"), Size(1136, 640));
