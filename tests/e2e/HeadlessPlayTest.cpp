@@ -5,6 +5,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/render/Image.h"
+#include "tests/support/TempDirectory.h"
 
 #include <SDL_ttf.h>
 
@@ -18,6 +19,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct Region {
     int left, top, right, bottom; // pixels, top row 0
@@ -47,8 +54,8 @@ Region around(float x, float y, float halfWidth, float halfHeight)
 
 TEST(HeadlessPlayTest, StartScreenShowsTheTitleAndATipOneSecondAfterLaunch)
 {
-    fs::path work = fs::temp_directory_path() / ("lumicot-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(work);
+    testing_support::TempDirectory temp;
+    const fs::path work = temp.path();
     fs::create_directories(work / "data");
     {
         std::ofstream script(work / "start.txt");
@@ -58,7 +65,7 @@ TEST(HeadlessPlayTest, StartScreenShowsTheTitleAndATipOneSecondAfterLaunch)
                           (work / "start.txt").string() + " --shots " + (work / "shots").string() +
                           " --data-dir " + (work / "data").string() + " > " + (work / "log.txt").string() +
                           " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (work / "log.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0) << readText(work / "log.txt");
 
     engine::RefPtr<engine::Image> shot = engine::Image::create();
     ASSERT_TRUE(shot->initWithImageFile((work / "shots" / "start.png").string()));
@@ -75,7 +82,6 @@ TEST(HeadlessPlayTest, StartScreenShowsTheTitleAndATipOneSecondAfterLaunch)
     // The screen behind them is the background, not text.
     EXPECT_EQ(countPixels(*shot, corner, StartScene::kBackgroundColor, 2), 60 * 60);
     EXPECT_EQ(countPixels(*shot, corner, StartScene::kTitleColor, 8), 0);
-    fs::remove_all(work);
 }
 
 // Decodes UTF-8 into code points (the tips are well-formed).

@@ -1,5 +1,6 @@
 // Settings from flags and from a config file.
 #include "server/ServerConfig.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,19 @@ TEST(ServerConfigTest, DefaultsBindToLoopbackAndDeriveAddresses)
 
 TEST(ServerConfigTest, FileFirstThenFlagsInOrder)
 {
-    const auto path = std::filesystem::temp_directory_path() / "lumicot-server-config-test.conf";
+    testing_support::TempDirectory temp;
+    const std::string path = temp / "server.conf";
     {
         std::ofstream out(path);
         out << "# comment\nhttp-port = 9000\nhas-tail = 1\nbase-url = http://example.test/\nnotice-text = 你好 = hi\n";
     }
-    const ServerConfig c = parseServerConfig({"--config", path.string(), "--http-port=9100", "--avatar-host-3", "http://a3"});
+    const ServerConfig c = parseServerConfig({"--config", path, "--http-port=9100", "--avatar-host-3", "http://a3"});
     EXPECT_EQ(c.httpPort, 9100);
     EXPECT_EQ(c.hasTail, 1);
     EXPECT_EQ(c.baseUrl, "http://example.test");
     EXPECT_EQ(c.noticeText, "你好 = hi");
     EXPECT_EQ(c.avatarHosts[2], "http://a3");
     EXPECT_EQ(c.avatarHosts[0], "http://example.test/avatar");
-    std::filesystem::remove(path);
 }
 
 TEST(ServerConfigTest, RefusesWhatItDoesNotKnow)

@@ -7,6 +7,7 @@
 #include "server/ServerApp.h"
 #include "server/PngPicture.h"
 #include "server/ServerLog.h"
+#include "tests/support/TempDirectory.h"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>
@@ -104,10 +105,8 @@ class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        _dir = std::filesystem::temp_directory_path() /
-               ("lumicot-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::remove_all(_dir);
-        config.dataDir = _dir.string();
+        // A data directory the server creates itself, as on a first start.
+        config.dataDir = _temp / "data";
         config.gamePort = 0;
         config.httpPort = 0;
         config.demoPassword = kDemoPassword;
@@ -126,8 +125,6 @@ protected:
     void TearDown() override
     {
         app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(_dir, ec);
     }
 
     // Settings of a test, before the server starts.
@@ -160,17 +157,11 @@ protected:
 
     GameSession sessionOf(int64_t account) { return GameSession{account, uidOf(account)}; }
 
-    static int& counter()
-    {
-        static int n = 0;
-        return n;
-    }
-
+    testing_support::TempDirectory _temp; // outlives the server
     ServerConfig config;
     std::unique_ptr<ServerApp> app;
     std::atomic<int64_t> now{1'800'000'000};
     std::atomic<int> draw{0};
-    std::filesystem::path _dir;
 };
 
 // A small blocking client of the game port.

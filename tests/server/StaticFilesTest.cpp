@@ -1,6 +1,7 @@
 // Resolving request paths inside one directory, links included; avatar addresses.
 #include "server/Profiles.h"
 #include "server/StaticFiles.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,7 @@ class StaticFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        top = fs::temp_directory_path() / ("lumicot-static-" + std::to_string(::getpid()));
-        fs::remove_all(top);
+        top = fs::path(temp.path()) / "static";
         fs::create_directories(top / "root" / "thumbs");
         std::ofstream(top / "secret.txt") << "secret";
         std::ofstream(top / "root" / "thumbs" / "a.png") << "png";
@@ -25,7 +25,7 @@ protected:
         fs::create_symlink(top / "root" / "thumbs" / "a.png", top / "root" / "inside.png");
         root = (top / "root").string();
     }
-    void TearDown() override { fs::remove_all(top); }
+    testing_support::TempDirectory temp;
     fs::path top;
     std::string root;
 };

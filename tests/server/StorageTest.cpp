@@ -1,5 +1,6 @@
 // The SQLite storage: schema and migration, user IDs, transactions, records kept whole.
 #include "server/SqliteStorage.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,17 @@ class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = (std::filesystem::temp_directory_path() / ("lumicot-storage-" + std::to_string(::getpid()) + ".sqlite"))
-                   .string();
-        removeFiles();
+        path = temp / "storage.sqlite";
         storage = std::make_unique<SqliteStorage>(path);
     }
-    void TearDown() override
-    {
-        storage.reset();
-        removeFiles();
-    }
-    void removeFiles()
-    {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(path + suffix);
-    }
+    void TearDown() override { storage.reset(); }
     int64_t newUser(int64_t account)
     {
         storage->putAccount(Account{account, "hash", "name", -1});
         return storage->createUser(account, 100);
     }
 
+    testing_support::TempDirectory temp;
     std::string path;
     std::unique_ptr<SqliteStorage> storage;
 };
