@@ -1,16 +1,11 @@
-// The desktop game: command line, host services, writable directory, then the application.
+// The desktop game: command line, host services and start-up hooks, then the application
+// (which applies --headless and --data-dir itself).
 #include "game/app/AppDelegate.h"
 #include "game/catalogue/CatalogueLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
 #include "host/desktop/DesktopHostServices.h"
 
-#include "engine/audio/AudioPlayer.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
-
 #include <cstdio>
-#include <memory>
 #include <string>
 
 int main(int argc, char** argv)
@@ -20,13 +15,6 @@ int main(int argc, char** argv)
     if (!engine::RunOptions::parse(argc, argv, options, &error)) {
         std::fprintf(stderr, "lumicot: %s\n", error.c_str());
         return 2;
-    }
-    if (!options.dataDir.empty()) {
-        engine::FileUtils::getInstance()->setWritablePath(options.dataDir);
-    }
-    if (options.headless) {
-        // Headless runs make no sound; what would have played is recorded instead.
-        engine::AudioPlayer::getInstance()->setBackend(std::make_unique<engine::RecordingAudioBackend>());
     }
 
     host::DesktopHostServices services;
