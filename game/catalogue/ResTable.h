@@ -133,12 +133,14 @@ private:
     void removeUnfinishedPackages();
     void postResult(engine::HttpResponse* response, bool succeeded);
     void finishRequest(const std::string& url, const std::string& tag);
+    void forgetPending(const std::string& url);
 
     std::map<std::string, int> versions_{{"category", -1}, {"material", -1}};
     CategoryLists packagedCategories_, localCategories_, freshCategories_;
     MaterialMaps packagedMaterials_, localMaterials_, freshMaterials_;
     std::map<int, std::string> categoryPaths_, materialPaths_;
     ServerResListTable serverResList_;
-    std::set<std::string> pending_;
+    // One element per request in flight: the same URL twice in a batch is pending until both end.
+    std::multiset<std::string> pending_;
     std::map<int, int> myRewards_;
 };
