@@ -457,7 +457,8 @@ bool ResTable::writeResListCategory()
     }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    doc.Accept(writer);
+    // A document the writer cannot finish must not replace the player's list.
+    if (!doc.Accept(writer)) return false;
     return engine::FileUtils::getInstance()->writeStringToFile(buffer.GetString(), getCategoryPath(ResLocationLocal));
 }
 
@@ -489,6 +490,7 @@ bool ResTable::writeResListMaterial()
     }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    doc.Accept(writer);
+    // A document the writer cannot finish must not replace the player's list.
+    if (!doc.Accept(writer)) return false;
     return engine::FileUtils::getInstance()->writeStringToFile(buffer.GetString(), getMaterialPath(ResLocationLocal));
 }

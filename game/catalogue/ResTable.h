@@ -35,6 +35,8 @@ public:
 
     // Suffix of the sibling directory a package is unpacked into before it is renamed into place.
     static constexpr const char* kUnpackingSuffix = ".unpacking";
+    // Suffix of the sibling a package directory is renamed to before it is removed.
+    static constexpr const char* kRemovingSuffix = ".removing";
 
     using MaterialMap = std::map<int, engine::RefPtr<MaterialBase>>;
     using ClothMap = std::map<int, engine::RefPtr<ClothingMaterial>>;
@@ -131,6 +133,7 @@ private:
     CategoryList mergedCategories(const CategoryList& local, const CategoryList& packaged) const;
     ClothList filteredClothes(const ClothMap& local, const ClothMap& packaged, int sex) const;
     void removeUnfinishedPackages();
+    bool removePackageDirectory(const std::string& name);
     void postResult(engine::HttpResponse* response, bool succeeded);
     void finishRequest(const std::string& url, const std::string& tag);
     void forgetPending(const std::string& url);

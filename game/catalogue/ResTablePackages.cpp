@@ -86,21 +86,33 @@ void ResTable::removeUnfinishedPackages()
     std::vector<std::string> leftovers;
     while (dirent* entry = ::readdir(listing)) {
         std::string name = entry->d_name;
-        if (endsWith(name, kUnpackingSuffix)) leftovers.push_back(dir + "/" + name);
+        if (endsWith(name, kUnpackingSuffix) || endsWith(name, kRemovingSuffix)) leftovers.push_back(dir + "/" + name);
     }
     ::closedir(listing);
     for (const std::string& path : leftovers) {
         engine::log("ResTable: removing unfinished package %s", path.c_str());
         engine::FileUtils::getInstance()->removeDirectory(path);
     }
+    // Interrupted writes of the lists, thumbnails and cached pictures.
+    engine::FileUtils::getInstance()->removeTemporaryFiles(dir, true);
+}
+
+bool ResTable::removePackageDirectory(const std::string& name)
+{
+    auto* files = engine::FileUtils::getInstance();
+    const std::string dir = getPackageDirectory(name, false);
+    const std::string removing = dir + kRemovingSuffix;
+    FileTool::removeDirectory(removing); // an earlier removal that did not get to the end
+    // One rename takes the whole package out of sight: a kill during the removal that follows
+    // leaves a leftover that init() clears, never a half package taken as downloaded.
+    if (!files->renameFile(dir, removing)) return FileTool::removeDirectory(dir);
+    return FileTool::removeDirectory(removing);
 }
 
 bool ResTable::deleteResource(const std::string& name, const std::string& url)
 {
     if (isReservedName(name) || name.empty()) return false;
-    if (url.size() < 5 || endsWith(url, ".zip")) {
-        return FileTool::removeDirectory(getPackageDirectory(name, false));
-    }
+    if (url.size() < 5 || endsWith(url, ".zip")) return removePackageDirectory(name);
     if (endsWith(url, ".png")) {
         const std::string thumb = getThumbPath(name);
         engine::FileUtils::getInstance()->removeFile(thumb);

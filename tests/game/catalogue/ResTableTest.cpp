@@ -187,6 +187,35 @@ TEST_F(ResTableTest, AHalfWrittenPackageIsNotTakenAsDownloadedAndIsClearedAtInit
     EXPECT_FALSE(table().getDecorationItemById(5001)->hasDownLoaded());
 }
 
+TEST_F(ResTableTest, InitClearsWhatInterruptedWritesAndRemovalsLeft)
+{
+    // A removal killed after its rename, and writes killed before theirs.
+    fs::create_directories(writable("Download/5001.removing/sub"));
+    writeText(writable("Download/5001.removing/5001.json"), "{}");
+    const char* temporaries[] = {"Download/category/category_local.json.tmp-41-0",
+                                 "Download/material/material_local.json.tmp-41-1", "Download/77.png.tmp-41-2",
+                                 "Download/Cache/0123abcd.tmp-41-3"};
+    fs::create_directories(writable("Download/Cache"));
+    fs::create_directories(writable("Download/category"));
+    fs::create_directories(writable("Download/material"));
+    for (const char* path : temporaries) writeText(writable(path), "{\"torn");
+    table().init();
+    EXPECT_FALSE(fs::exists(writable("Download/5001.removing")));
+    for (const char* path : temporaries) EXPECT_FALSE(fs::exists(writable(path))) << path;
+    EXPECT_EQ(table().getResListVersion("category"), 7);
+}
+
+TEST_F(ResTableTest, ADeletedPackageGoesAwayWholeThroughOneRename)
+{
+    fs::create_directories(writable("Download/70/sub"));
+    writeText(writable("Download/70/70.json"), "{}");
+    fs::create_directories(writable("Download/70.removing")); // an earlier removal cut short
+    EXPECT_TRUE(table().deleteResource(70, "http://x/70.zip"));
+    EXPECT_FALSE(fs::exists(writable("Download/70")));
+    EXPECT_FALSE(fs::exists(writable("Download/70.removing")));
+    EXPECT_TRUE(table().deleteResource(71, "")); // nothing there: nothing to remove
+}
+
 TEST_F(ResTableTest, UnpackedDecorationBecomesCompleteWithItsOutlinesFromThePackage)
 {
     table().init();
