@@ -112,6 +112,20 @@ TEST_F(DownloadTest, PackageUnpacksAndCompletesItsRecord)
     EXPECT_EQ(std::count(notifications_.events.begin(), notifications_.events.end(), "fail 6001"), 1);
 }
 
+TEST_F(DownloadTest, APackageBeyondTheLimitsIsOneFailureWithNothingLeft)
+{
+    table().init();
+    // A few tens of kilobytes that would unpack to more than one entry may hold.
+    auto bytes = makeZip(writable("big.zip"), {{"6002.json", "{}"}, {"6002_0.png", std::string((32u << 20) + 1, '\0')}});
+    server_.serve("/6002.zip", std::string(bytes.begin(), bytes.end()));
+    table().downloadResource({request("/6002.zip", "6002")}, "big");
+    ASSERT_TRUE(waitForEvents(2));
+    lumicot::test::stepFrames(3);
+    EXPECT_EQ(notifications_.events, (Events{"fail 6002", "done big"}));
+    EXPECT_FALSE(fs::exists(writable("Download/6002")));
+    EXPECT_FALSE(fs::exists(writable("Download/6002.unpacking")));
+}
+
 TEST_F(DownloadTest, FreshMaterialListArrivesAsAPackage)
 {
     table().init();
