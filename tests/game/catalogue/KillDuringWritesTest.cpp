@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -52,6 +53,7 @@ protected:
     void killRepeatedly(int kills, std::chrono::microseconds longest, Work work, Check check)
     {
         std::mt19937 random(1);
+        int interrupted = 0;
         std::uniform_int_distribution<long> delay(0, longest.count());
         for (int kill = 0; kill < kills; ++kill) {
             const pid_t child = ::fork();
@@ -65,10 +67,29 @@ protected:
             int status = 0;
             ::waitpid(child, &status, 0);
             ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself at kill " << kill;
+            if (hasLeftovers()) ++interrupted;
             start();
             ASSERT_NO_FATAL_FAILURE(check()) << "after kill " << kill;
             ASSERT_NO_FATAL_FAILURE(expectNoLeftovers()) << "after kill " << kill;
         }
+        // How many kills landed inside a write or a removal: shown, not checked, since it
+        // depends on the machine.
+        RecordProperty("kills", kills);
+        RecordProperty("kills_inside_a_write_or_removal", interrupted);
+        std::printf("%d kills, %d inside a write or a removal\n", kills, interrupted);
+    }
+
+    bool hasLeftovers() const
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(temp_.path())) {
+            const std::string name = entry.path().filename();
+            if (engine::FileUtils::isTemporaryFileName(name) ||
+                name.find(ResTable::kUnpackingSuffix) != std::string::npos ||
+                name.find(ResTable::kRemovingSuffix) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Temporaries, unpacks and removals that the start did not clear.
