@@ -27,6 +27,16 @@ bool skipSubBlocks(std::FILE* file)
     }
 }
 
+// An extension's data. giflib reads one more chain after an empty first sub-block, so an
+// extension "21 xx 00 00" takes four bytes, and the walk must take them too.
+bool skipExtensionData(std::FILE* file)
+{
+    const int first = std::fgetc(file);
+    if (first == EOF) return false;
+    if (first > 0 && std::fseek(file, first, SEEK_CUR) != 0) return false;
+    return skipSubBlocks(file);
+}
+
 bool skipColourTable(std::FILE* file, uint8_t packed)
 {
     if (!(packed & 0x80)) return true;
@@ -60,7 +70,7 @@ GifScanResult walk(std::FILE* file, const GifLimits& limits)
         const int introducer = std::fgetc(file);
         if (introducer == EOF || introducer == 0x3B) return result;
         if (introducer == 0x21) {
-            if (std::fgetc(file) == EOF || !skipSubBlocks(file)) return result;
+            if (std::fgetc(file) == EOF || !skipExtensionData(file)) return result;
             continue;
         }
         if (introducer != 0x2C) return result; // not a block giflib reads either

@@ -271,11 +271,17 @@ TEST(GifDrawingTest, ErasingToATranslucentColourPremultipliesIt)
 }
 
 // 1 × 1 screen, one image descriptor of the given size, a token of image data.
-std::vector<uint8_t> oneDescriptor(int screenWidth, int width, int height, int left = 0)
+// `before` goes between the screen and the descriptor.
+std::vector<uint8_t> oneDescriptor(int screenWidth, int width, int height, int left = 0,
+                                   const std::vector<uint8_t>& before = {})
 {
-    std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', uint8_t(screenWidth), uint8_t(screenWidth >> 8), 1, 0, 0, 0, 0,
-                                  0x2C, uint8_t(left), uint8_t(left >> 8), 0, 0, uint8_t(width), uint8_t(width >> 8),
-                                  uint8_t(height), uint8_t(height >> 8), 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+    const std::vector<uint8_t> screen = {'G', 'I', 'F', '8', '9', 'a', uint8_t(screenWidth), uint8_t(screenWidth >> 8),
+                                         1, 0, 0, 0, 0};
+    const std::vector<uint8_t> image = {0x2C, uint8_t(left), uint8_t(left >> 8), 0, 0, uint8_t(width), uint8_t(width >> 8),
+                                        uint8_t(height), uint8_t(height >> 8), 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+    std::vector<uint8_t> bytes;
+    for (const auto* part : {&screen, &before, &image})
+        for (uint8_t byte : *part) bytes.push_back(byte);
     return bytes;
 }
 
@@ -288,6 +294,8 @@ TEST(GifLimitsTest, SizesBeyondTheCapsAreRefusedBeforeDecoding)
         {"a 65535 x 32767 frame on a 1 x 1 screen", oneDescriptor(1, 65535, 32767)},
         {"a 4097-wide screen", oneDescriptor(4097, 1, 1)},
         {"a frame reaching past 4096", oneDescriptor(1, 100, 1, 4000)},
+        // giflib reads a second chain after an empty first extension block; the walk must too.
+        {"a huge frame after an empty extension", oneDescriptor(1, 65282, 24575, 0, {0x21, 0x00, 0x00, 0x00})},
     };
     for (const auto& c : refused) {
         EXPECT_LT(c.bytes.size(), 40u);
