@@ -102,7 +102,8 @@ bool ResTable::removePackageDirectory(const std::string& name)
     auto* files = engine::FileUtils::getInstance();
     const std::string dir = getPackageDirectory(name, false);
     const std::string removing = dir + kRemovingSuffix;
-    FileTool::removeDirectory(removing); // an earlier removal that did not get to the end
+    // An earlier removal that did not get to the end.
+    if (files->isDirectoryExist(removing)) FileTool::removeDirectory(removing);
     // One rename takes the whole package out of sight: a kill during the removal that follows
     // leaves a leftover that init() clears, never a half package taken as downloaded.
     if (!files->renameFile(dir, removing)) return FileTool::removeDirectory(dir);
