@@ -165,6 +165,8 @@ private:
     DecorationSprite* supportUnder(const ZOrderSort::Rect& box, DecorationSprite* self) const;
     bool cellsHoldTagOrFree(const engine::Rect& r, int tag, bool flat) const;
     void clearTagCells(const engine::Rect& r, int tag, bool flat);
+    // Every cell holding the sprite's tag, in the grids and on any surface, freed.
+    void clearTagEverywhere(DecorationSprite* sprite);
     void placeOnScreen(DecorationSprite* sprite, bool withTop);
     void reserveCells(RoomDecorationItem* item, DecorationItem* record);
     bool isInsideGrid(int x, int y) const;

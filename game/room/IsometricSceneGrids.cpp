@@ -148,6 +148,23 @@ void IsometricScene::clearTagCells(const engine::Rect& r, int tag, bool flat)
     }
 }
 
+void IsometricScene::clearTagEverywhere(DecorationSprite* sprite)
+{
+    int tag = sprite->getSpriteTag();
+    for (cv::Mat* grid : {&baseGrid_, &flatGrid_}) {
+        for (int row = 0; row < grid->rows; ++row) {
+            for (int col = 0; col < grid->cols; ++col) {
+                if (grid->at<int>(row, col) == tag) grid->at<int>(row, col) = 0;
+            }
+        }
+    }
+    for (auto& [otherTag, other] : spritesByTag_) {
+        if (other == sprite) continue;
+        other->clearSurfaceTag(tag);
+        other->removeTopSprite(sprite);
+    }
+}
+
 DecorationSprite* IsometricScene::supportUnder(const ZOrderSort::Rect& box, DecorationSprite* self) const
 {
     if (!isRaised(box)) return nullptr;
@@ -262,24 +279,15 @@ bool IsometricScene::moveSprite(DecorationSprite* sprite, const ZOrderSort::Rect
     DecorationSprite* support = isFloorFurniture(sprite) ? supportUnder(from, sprite) : nullptr;
     engine::Rect r;
     bool ok;
-    if (support) {
-        r = support->getMatRect(from);
-        ok = r.size.width > 0 && support->allMapMatTag(r, tag, 0);
+    if (isFloorFurniture(sprite) && isRaised(from)) {
+        ok = support && (r = support->getMatRect(from)).size.width > 0 && support->allMapMatTag(r, tag, 0);
     } else {
         ok = zone != MapZoneNone && matRectOf(from, zone, r) && getMapZoneForMatRect(r) == zone &&
              cellsHoldTagOrFree(r, tag, flat);
     }
     if (!ok) return false;
-    // Leave whatever cells the sprite holds now (a drag does not record its steps).
-    ZOrderSort::Rect now = sprite->getObjectTileRect3D();
-    if (!(now == from)) {
-        if (DecorationSprite* current = isFloorFurniture(sprite) ? supportUnder(now, sprite) : nullptr) {
-            if (current != support) {
-                current->clearSurfaceTag(tag);
-                current->removeTopSprite(sprite);
-            }
-        }
-    }
+    // Leave whatever cells the sprite holds now, wherever a drag or a turn has put it.
+    clearTagEverywhere(sprite);
     sprite->setObjectTileOrigin({from.x, from.y}, support ? support->getObjectZHeight() : 0);
     sprite->rotateTo(startRotation);
     placeOnScreen(sprite, true);
@@ -352,58 +360,39 @@ bool IsometricScene::removeSprite(DecorationSprite* sprite)
         support->removeTopSprite(sprite);
         cleared = true;
     } else {
-        // Any support it was on is gone from under it: clear its cells wherever they are.
-        for (auto& [otherTag, other] : spritesByTag_) {
-            other->clearSurfaceTag(tag);
-            other->removeTopSprite(sprite);
-        }
         MapZone zone = getMapZoneForTileRect(box, kind, sprite->getRotation());
         engine::Rect r;
         if (zone != MapZoneNone && matRectOf(box, zone, r) && cellsHoldTagOrFree(r, tag, flat)) cleared = true;
     }
     // Whatever the box says, no cell may keep the tag of a sprite that is gone.
-    for (cv::Mat* grid : {&baseGrid_, &flatGrid_}) {
-        for (int row = 0; row < grid->rows; ++row) {
-            for (int col = 0; col < grid->cols; ++col) {
-                if (grid->at<int>(row, col) == tag) grid->at<int>(row, col) = 0;
-            }
-        }
-    }
+    clearTagEverywhere(sprite);
 
-    // What stood on it comes down to the floor; if any does not fit, all go back to where
-    // their drag started, on the floor too.
+    // What stood on it comes down to the floor where it stood, else where its drag started;
+    // one that fits at neither goes with its support rather than stand on cells it does not hold.
     auto tops = sprite->getTopSprites();
     for (const auto& top : tops) sprite->removeTopSprite(top.get());
-    auto putDown = [&](bool useStartBoxes) {
-        bool fits = true;
-        for (const auto& top : tops) {
-            ZOrderSort::Rect b = useStartBoxes ? top->getTouchStartTileRect() : top->getObjectTileRect3D();
+    for (const auto& top : tops) {
+        bool placed = false;
+        for (ZOrderSort::Rect b : {top->getObjectTileRect3D(), top->getTouchStartTileRect()}) {
             b.z = 0;
+            b.xw = top->getObjectTileRect().size.width;
+            b.yl = top->getObjectTileRect().size.height;
             engine::Rect r;
             MapZone zone = getMapZoneForTileRect(b, top->getDecoPosition(), top->getRotation());
-            if (!top->isFlat() && zone != MapZoneNone && matRectOf(b, zone, r) &&
-                canMoveSprite(top.get(), b, b)) {
-                setMapMatTag(r, zone, top->getSpriteTag(), false);
-            } else {
-                fits = false;
-            }
+            if (zone == MapZoneNone || !matRectOf(b, zone, r) || !canMoveSprite(top.get(), b, b)) continue;
+            setMapMatTag(r, zone, top->getSpriteTag(), top->isFlat());
             top->setObjectTileOrigin({b.x, b.y}, 0);
             placeOnScreen(top.get(), false);
             top->setOpacity(255, false);
+            placed = true;
+            break;
         }
-        return fits;
-    };
-    if (!tops.empty() && !putDown(false)) {
-        for (const auto& top : tops) {
-            for (cv::Mat* grid : {&baseGrid_}) {
-                for (int row = 0; row < grid->rows; ++row) {
-                    for (int col = 0; col < grid->cols; ++col) {
-                        if (grid->at<int>(row, col) == top->getSpriteTag()) grid->at<int>(row, col) = 0;
-                    }
-                }
-            }
+        if (!placed) {
+            engine::log("IsometricScene::removeSprite: decoration %d has no room on the floor, removed with its support",
+                        top->getDecorationId());
+            releaseTag(top->getSpriteTag());
+            objectsLayer_->removeChild(top.get(), true);
         }
-        putDown(true);
     }
     objectsLayer_->removeChild(sprite, true);
     if (!loading_) resortSprites(defaultSortBase());
