@@ -279,11 +279,12 @@ bool IsometricScene::loadRoomWall(RoomTileMap* map, RoomDecorationItem* item, bo
         return false;
     }
     uint32_t gid = 0;
+    // The walls stand along the floor's back edges: their cells are laid out from the floor zone.
     engine::RefPtr<engine::TMXLayer> right = buildCovering(record, MapZoneWallRight, tileSize_, mapSize_,
-                                                           wallRightZone_, map->getMapOrientation(), gid);
+                                                           floorZone_, map->getMapOrientation(), gid);
     if (!right) return false;
     engine::RefPtr<engine::TMXLayer> left = buildCovering(record, MapZoneWallLeft, tileSize_, mapSize_,
-                                                          wallLeftZone_, map->getMapOrientation(), gid);
+                                                          floorZone_, map->getMapOrientation(), gid);
     // Both walls or neither: a half-built pair would show two pictures on one wall.
     if (!left) return false;
     swapLayer(map, right.get(), "wallRight", kWallRightLayerOrder);
