@@ -455,3 +455,115 @@ TEST_F(RoomSceneTest, RandomEditsKeepTheGridsTrue)
     }
   }
 }
+
+namespace {
+// The outer delegate of a room in edit mode, counting what it hears.
+struct CountingDelegate : DecorationSpriteDelegate {
+    int begins = 0, moves = 0, ends = 0, clicks = 0;
+    void onDecorationSpriteClicked(DecorationSprite*, const engine::Vec2&) override { ++clicks; }
+    void onDecorationSpriteMoveBegin(DecorationSprite*, const engine::Vec2&) override { ++begins; }
+    void onDecorationSpriteMoving(DecorationSprite*, const engine::Vec2&, const engine::Vec2&) override { ++moves; }
+    void onDecorationSpriteMoveEnd(DecorationSprite*, const engine::Vec2&) override { ++ends; }
+};
+
+// The screen offset that moves a drag by (dx, dy) tiles on the fixture's 80 × 40 tiles.
+engine::Vec2 screenOffsetOfTiles(float dx, float dy)
+{
+    float a = (dx - dy) / 2, b = (dx + dy) / 2;
+    return {a * 80, -b * 40};
+}
+} // namespace
+
+TEST_F(RoomSceneTest, DraggingLiftsItemsWithHeightOntoSupports)
+{
+    auto table = item(kTable, 6, 6);
+    auto vase = item(kVase, 5, 9);
+    auto rug = item(kRug, 10, 10);
+    load({table, vase, rug});
+    CountingDelegate outer;
+    scene->enableTouchDecorationSprite(&outer, 0);
+    DecorationSprite* v = spriteOf(vase);
+    // To the tile one before the table on both axes: close enough to be lifted onto it.
+    v->moveOffset({0, 0});
+    EXPECT_EQ(outer.begins, 1);
+    v->moveOffset(screenOffsetOfTiles(0, -4));
+    EXPECT_EQ(outer.moves, 1);
+    EXPECT_EQ(v->getObjectTileOrigin(), engine::Vec2(6, 6));
+    EXPECT_FLOAT_EQ(v->getObjectOriginZ(), 1);
+    EXPECT_TRUE(scene->moveSprite(v, v->getObjectTileRect3D(), v->getTouchStartTileRect()));
+    v->updateToModel();
+    EXPECT_EQ(vase->getPosition().x, 6);
+    EXPECT_EQ(vase->getPosition().y, 6);
+    EXPECT_FLOAT_EQ(vase->getPosition().z, 1);
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+
+    // A rug dragged over the table stays on the floor and lies under it.
+    DecorationSprite* r = spriteOf(rug);
+    r->moveOffset({0, 0});
+    r->moveOffset(screenOffsetOfTiles(-4, -4));
+    EXPECT_EQ(r->getObjectTileOrigin(), engine::Vec2(6, 6));
+    EXPECT_FLOAT_EQ(r->getObjectOriginZ(), 0);
+    EXPECT_TRUE(scene->moveSprite(r, r->getObjectTileRect3D(), r->getTouchStartTileRect()));
+    EXPECT_EQ(scene->getFlatGrid().at<int>(6, 6), r->getSpriteTag());
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+
+    // The table dragged away carries its vase; its drawing order stays above the table's.
+    DecorationSprite* t = spriteOf(table);
+    t->moveOffset({0, 0});
+    EXPECT_EQ(t->getLocalZOrder(), -1);
+    EXPECT_EQ(v->getLocalZOrder(), -1);
+    EXPECT_GT(std::find(scene->getObjectsLayer()->getChildren().begin(), scene->getObjectsLayer()->getChildren().end(), v),
+              std::find(scene->getObjectsLayer()->getChildren().begin(), scene->getObjectsLayer()->getChildren().end(), t));
+    t->moveOffset(screenOffsetOfTiles(3, 3));
+    EXPECT_EQ(v->getObjectTileOrigin(), engine::Vec2(9, 9));
+    EXPECT_TRUE(scene->moveSprite(t, t->getObjectTileRect3D(), t->getTouchStartTileRect()));
+    t->resetMoveStatus();
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+    EXPECT_EQ(t->getTopSprites().size(), 1u);
+}
+
+TEST_F(RoomSceneTest, StackingHeightsAndSurfaces)
+{
+    auto table = item(kTable, 6, 6);
+    auto cabinet = item(kCabinet, 10, 10);
+    auto stool = item(kStool, 12, 12);
+    auto vase = item(kVase, 9, 9);
+    load({table, cabinet, stool, vase});
+    DecorationSprite* v = spriteOf(vase);
+    DecorationSprite* t = spriteOf(table);
+    auto tryMove = [&](const ZOrderSort::Rect& to) {
+        v->resetMoveStatus();
+        v->moveOffset({0, 0});
+        return scene->canMoveSprite(v, to, v->getTouchStartTileRect());
+    };
+    EXPECT_TRUE(tryMove({7, 7, 1, 1, 1, 0.5f})) << "onto the table at its height";
+    EXPECT_TRUE(t->getMatRect({7, 7, 0.99f, 1, 1, 0.5f}).size.width <= 0) << "0.99 does not rest on a table of height 1";
+    EXPECT_FALSE(tryMove({12, 12, 1, 1, 1, 0.5f})) << "the stool takes nothing";
+    EXPECT_FALSE(tryMove({8, 8, 1, 1, 1, 0.5f})) << "nothing under it";
+    // A raised table is no place to stand on.
+    EXPECT_FALSE(spriteOf(table)->canPlaceObjectOnTop({5, 5, 1, 1, 1, 0.5f}));
+    // Two vases on one spot of the cabinet.
+    EXPECT_TRUE(scene->moveSprite(v, {10, 10, 1, 1, 1, 0.5f}, v->getTouchStartTileRect()));
+    DecorationSprite* second = scene->addSprite(item(kVase, 10, 10, 1));
+    EXPECT_EQ(second, nullptr);
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+}
+
+TEST_F(RoomSceneTest, AWallItemDraggedPastTheCornerChangesWalls)
+{
+    auto picture = item(kPicture, 4, 6, 0, Rotation0); // left wall, u = 2
+    load({picture});
+    CountingDelegate outer;
+    scene->enableTouchDecorationSprite(&outer, 0);
+    DecorationSprite* p = spriteOf(picture);
+    p->moveOffset({0, 0});
+    p->moveOffset(screenOffsetOfTiles(0, -2)); // (4, 4): in the corner, keeps its wall
+    EXPECT_EQ(p->getRotation(), Rotation0);
+    p->moveOffset(screenOffsetOfTiles(1, 0)); // (5, 4): past the corner
+    EXPECT_EQ(p->getObjectTileOrigin(), engine::Vec2(5, 4));
+    EXPECT_EQ(p->getRotation(), Rotation90);
+    EXPECT_TRUE(scene->moveSprite(p, p->getObjectTileRect3D(), p->getTouchStartTileRect()));
+    EXPECT_EQ(scene->getMapZoneForTileRect(p->getObjectTileRect3D(), DecorationItem::DecoPositionWall, p->getRotation()),
+              MapZoneWallRight);
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+}
