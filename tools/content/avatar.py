@@ -529,11 +529,13 @@ def hair_pictures(style, colour, accent, long_hair):
     p.rect(6, 4, 40, 68, colour, darker(colour), radius=14)
     p.rect(W - 40, 4, W - 6, 68, colour, darker(colour), radius=14)
     out['hair_hat'] = (p.image(), 0, 20)
-    # hair_1: fringe
-    p = Pic(100, 36)
+    # hair_1: a fringe of scallops hanging over the forehead, toward the face's side
+    p = Pic(104, 34)
+    p.rect(0, 0, 104, 14, colour)
     for i in range(4):
-        p.ellipse(4 + i * 22, 2, 30 + i * 22, 34, colour, darker(colour))
-    out['hair_1'] = (p.image(), -14, 54)
+        p.ellipse(2 + i * 25, 2, 28 + i * 25, 32, colour)
+    p.line([(4, 28), (28, 20), (52, 28), (78, 20), (100, 28)], darker(colour), 2)
+    out['hair_1'] = (p.image(), -16, 40)
     if long_hair:
         p = Pic(W, 190)
         p.rect(4, 0, W - 4, 186, colour, darker(colour), radius=40)

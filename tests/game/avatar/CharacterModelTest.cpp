@@ -3,7 +3,11 @@
 #include "game/avatar/DefaultDress.h"
 #include "tests/game/avatar/AvatarFixture.h"
 
+#include "engine/sprite/SpriteSheet.h"
+
+#include <algorithm>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -249,6 +253,120 @@ TEST_F(CharacterModelTest, MissingExportsMakeNoAvatar)
     engine::RefPtr<CharacterModel> bare = CharacterModel::create();
     EXPECT_EQ(Character::create(bare), nullptr);
     EXPECT_EQ(Character::create(nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The examples of docs/formats/avatar.md, in their order: display file, suit list, head images.
+std::vector<std::string> documentedExamples()
+{
+    std::ifstream in(std::string(LUMICOT_SOURCE_DIR) + "/docs/formats/avatar.md");
+    std::vector<std::string> blocks;
+    std::string line, block;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "```json") {
+            inside = true;
+            block.clear();
+        } else if (inside && line == "```") {
+            inside = false;
+            blocks.push_back(block);
+        } else if (inside) {
+            block += line + "\n";
+        }
+    }
+    return blocks;
+}
+
+TEST_F(CharacterModelTest, DocumentedExamplesLoad)
+{
+    const std::vector<std::string> blocks = documentedExamples();
+    ASSERT_EQ(blocks.size(), 3u);
+    testing_support::TempDirectory dir;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir.path() + "/" + name) << text;
+        return dir.path() + "/" + name;
+    };
+    FineryItem::Displays displays = CharacterParse::loadDisplays(write("display.json", blocks[0]));
+    ASSERT_EQ(displays.size(), 3u);
+    EXPECT_EQ(displays[0].first, "chest");
+    EXPECT_EQ(displays[1].first, "pelvis");
+    EXPECT_EQ(displays[1].second.name, "210400001_pelvis.png");
+    EXPECT_FLOAT_EQ(displays[0].second.transform.y, 60);
+    EXPECT_EQ(CharacterParse::loadSuitList(write("suit.json", blocks[1])),
+              (std::vector<int>{210100002, 210400001, 210500002, 210600002}));
+    CharacterParse::HeadMap head = CharacterParse::loadFace(write("expression.json", blocks[2]));
+    EXPECT_EQ(head.size(), 3u);
+    EXPECT_EQ(head["face"]["bone_head"], "head.png");
+    EXPECT_EQ(head["smile"]["eyes"], "eyes_smile.png");
+}
+
+TEST_F(CharacterModelTest, DisplayFileFaultsAreSkipped)
+{
+    testing_support::TempDirectory dir;
+    const std::string path = dir.path() + "/item.json";
+    std::ofstream(path) << R"({"keys": "chest,pelvis,glass,chest",
+        "chest": {"name": "a.png"}, "pelvis": 3, "glass": {"kind": "video", "name": "x"}})";
+    logged.clear();
+    FineryItem::Displays displays = CharacterParse::loadDisplays(path);
+    ASSERT_EQ(displays.size(), 1u);
+    EXPECT_EQ(displays[0].first, "chest");
+    EXPECT_NE(logged.find("glass"), std::string::npos);
+    EXPECT_TRUE(CharacterParse::loadDisplays(dir.path() + "/missing.json").empty());
+    EXPECT_TRUE(CharacterParse::loadSuitList(dir.path() + "/missing.json").empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CharacterModelTest, EveryPackagedRecordMakesAWornItemOnExistingBones)
+{
+    engine::RefPtr<CharacterModel> m = CharacterModel::create();
+    auto front = engine::RefPtr<engine::armature::Armature>(engine::armature::Armature::create(m->getKidFrontName()));
+    auto back = engine::RefPtr<engine::armature::Armature>(engine::armature::Armature::create(m->getKidBackName()));
+    ASSERT_TRUE(front && back);
+    std::set<int> seen;
+    int clothes = 0, faces = 0;
+    for (int sex : {0, 1, 2}) {
+        for (const auto& item : ResTable::getInstance()->getClothItems(sex)) {
+            if (!seen.insert(item->getId()).second || !item->isInternal()) continue;
+            if (item->getCategoryId() == 107) {
+                for (int member : CharacterParse::loadSuitList(item->getDisplayFile())) {
+                    EXPECT_TRUE(cloth(member)) << item->getId() << " member " << member;
+                }
+                continue;
+            }
+            engine::RefPtr<FineryItem> worn = FineryItem::create(item.get());
+            ++clothes;
+            EXPECT_FALSE(worn->getDisplays().empty()) << item->getId();
+            const auto frames = engine::spriteFrameNamesOfFile(worn->getPlistPath());
+            for (const auto& [bone, display] : worn->getDisplays()) {
+                EXPECT_TRUE(front->getBone(bone) || back->getBone(bone)) << item->getId() << " " << bone;
+                EXPECT_NE(std::find(frames.begin(), frames.end(), display.name), frames.end())
+                    << item->getId() << " " << display.name;
+                EXPECT_EQ(display.name.rfind(std::to_string(item->getId()), 0), 0u) << display.name;
+            }
+        }
+        for (const auto& item : ResTable::getInstance()->getFaceItems(sex)) {
+            if (!seen.insert(item->getId()).second || !item->isInternal()) continue;
+            ++faces;
+            engine::RefPtr<FineryItem> worn = FineryItem::create(item.get());
+            EXPECT_EQ(worn->getID(), item->getId());
+            const std::string part = item->getDescription();
+            for (const auto& [name, images] : m->getHeadMap()) {
+                for (const auto& [bone, image] : images) {
+                    if (bone != part && !(part == "face" && name == "face")) continue;
+                    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(item->getImagePath() + image))
+                        << item->getId() << " " << image;
+                }
+            }
+        }
+    }
+    EXPECT_GE(clothes, 40);
+    EXPECT_GE(faces, 20);
 }
 
 } // namespace
