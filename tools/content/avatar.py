@@ -1,6 +1,7 @@
 """The avatar content: the child figure's two armature views ("KidFront", "KidBack") with their
 motions, the clothing items and suits, the face parts with "expression.json", the built-in
-default items, the tap markers ("PointClick", "MarkClick"), the note bubble and the shadow, and
+default items, the tap markers ("PointClick", "MarkClick") and the note bubble (the shadow
+under the feet comes with the room pictures), and
 the face and cloth sections of the catalogue lists.
 
 Space is the armature's: design points, y up, the feet at the origin, about 380 points from
@@ -1017,12 +1018,6 @@ def bubble():
     return p.image()
 
 
-def shadow():
-    p = Pic(64, 24)
-    p.ellipse(2, 2, 62, 22, (0, 0, 0, 70))
-    return p.image()
-
-
 # ---- icons and contact sheets ------------------------------------------------------------------
 def compose(bones, displays, frames, pose=None, scale=1.0):
     """Draws a view at rest (or at `pose`: {bone: (dx, dy, drot)}) with `displays` {bone: display
@@ -1168,7 +1163,6 @@ def generate(out, served_dir, preview_dir=None):
         out.binary(name + '0.png', png)
         out.text(name + '0.plist', plist)
         out.text(name + '.ExportJson', json_text(armature_doc(name, bones, movs)))
-    out.png('shadow.png', shadow())
     out.png('userinterface/kessa/bg_bubble.png', bubble())
     expr = json_text(expression_doc()).encode()
     out.binary('expression.json', expr)
