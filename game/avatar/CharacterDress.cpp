@@ -35,7 +35,8 @@ std::set<std::string>& loadedAtlases()
 
 bool atlasPresent(FineryItem* item)
 {
-    return engine::FileUtils::getInstance()->isFileExist(item->getPlistPath());
+    return loadedAtlases().count(item->getPlistPath()) != 0 ||
+           engine::FileUtils::getInstance()->isFileExist(item->getPlistPath());
 }
 
 CustomizeOperation::ChangeList withoutDefaults(CustomizeOperation::ChangeList list)

@@ -3,6 +3,27 @@
 
 #include "game/avatar/CharacterParse.h"
 
+#include <map>
+
+namespace {
+
+// Display files read once per process: an outfit change re-dresses every worn item. Only files
+// that gave displays are kept, so an item whose package arrives later is read again then.
+const FineryItem::Displays& displaysOf(const std::string& path)
+{
+    static std::map<std::string, FineryItem::Displays> cache;
+    auto it = cache.find(path);
+    if (it != cache.end()) return it->second;
+    FineryItem::Displays displays = CharacterParse::loadDisplays(path);
+    if (displays.empty()) {
+        static const FineryItem::Displays none;
+        return none;
+    }
+    return cache.emplace(path, std::move(displays)).first->second;
+}
+
+} // namespace
+
 FineryItem* FineryItem::create(ClothingMaterial* material)
 {
     auto* item = new FineryItem();
@@ -14,7 +35,7 @@ FineryItem* FineryItem::create(ClothingMaterial* material)
     item->id_ = material->getId();
     item->localId_ = material->getLocalId();
     item->categoryId_ = material->getCategoryId();
-    item->displays_ = CharacterParse::loadDisplays(material->getDisplayFile());
+    item->displays_ = displaysOf(material->getDisplayFile());
     return item;
 }
 
