@@ -1,0 +1,457 @@
+// The room scene: loading rules, placement, moves, rotations, removal, queries, drawing order.
+#include "tests/game/room/RoomSceneFixture.h"
+
+#include "game/room/OrderRects.h"
+#include "tests/support/geometry/ReferenceOrderRects.h"
+
+#include <random>
+
+using namespace roomtest;
+
+namespace {
+
+enum class Shown { Yes, Invalid, Unavailable, Neither };
+
+struct Placed {
+    int id;
+    float x, y, z;
+    DecorationRotation rotation;
+    Shown expected;
+};
+
+struct LoadCase {
+    const char* name;
+    std::vector<Placed> items;
+    const char* logPart; // a line expected once, or null
+};
+
+} // namespace
+
+TEST_F(RoomSceneTest, ZonesComeFromTheMapAndOpenTheirCells)
+{
+    EXPECT_EQ(scene->getFloorZone(), engine::Rect(4, 4, 10, 10));
+    EXPECT_EQ(scene->getWallLeftZone(), engine::Rect(1, 4, 3, 10));
+    EXPECT_EQ(scene->getWallRightZone(), engine::Rect(4, 1, 10, 3));
+    EXPECT_EQ(scene->getMapMatTag({0, 0}, true), IsometricScene::kVoidCell);
+    EXPECT_EQ(scene->getMapMatTag({4, 4}, true), 0);
+    EXPECT_EQ(scene->getMapMatTag({2, 5}, true), 0);  // left wall
+    EXPECT_EQ(scene->getMapMatTag({5, 2}, true), 0);  // right wall
+    EXPECT_EQ(scene->getMapMatTag({14, 4}, true), IsometricScene::kVoidCell); // off the map
+    EXPECT_EQ(scene->getMapMatTag({-1, 4}, true), IsometricScene::kVoidCell);
+    EXPECT_EQ(scene->getSpriteAtTileXY({0, 0}, false), nullptr);
+    EXPECT_EQ(scene->getEmptyTileCount(), 100);
+    EXPECT_EQ(scene->getMapZoneForMatXY({13.5f, 13.5f}), MapZoneFloor);
+    EXPECT_EQ(scene->getMapZoneForMatXY({14, 13}), MapZoneNone); // half-open
+    EXPECT_EQ(scene->getMapZoneForMatRect({4, 4, 10, 10}), MapZoneFloor); // edges included
+}
+
+TEST_F(RoomSceneTest, LoadingRulesAsATable)
+{
+    const LoadCase cases[] = {
+        {"rug under a stool", {{kRug, 5, 5, 0, Rotation0, Shown::Yes}, {kStool, 5, 5, 0, Rotation0, Shown::Yes}}, nullptr},
+        {"stool listed before the rug", {{kStool, 5, 5, 0, Rotation0, Shown::Yes}, {kRug, 5, 5, 0, Rotation0, Shown::Yes}}, nullptr},
+        {"second stool over the first", {{kStool, 5, 5, 0, Rotation0, Shown::Yes}, {kStool, 5, 5, 0, Rotation0, Shown::Invalid}}, "overlaps"},
+        {"second rug over the first", {{kRug, 5, 5, 0, Rotation0, Shown::Yes}, {kRug, 6, 6, 0, Rotation0, Shown::Invalid}}, "overlaps"},
+        {"wall picture on the left wall", {{kPicture, 4, 4, 0, Rotation0, Shown::Yes}}, nullptr},
+        {"wall picture on the right wall", {{kPicture, 4, 4, 0, Rotation90, Shown::Yes}}, nullptr},
+        {"wall picture turned away from its wall", {{kPicture, 4, 6, 0, Rotation90, Shown::Invalid}}, "Not in Valid Rect"},
+        {"half outside the floor", {{kTable, 13, 5, 0, Rotation0, Shown::Invalid}}, "Not in Valid Rect"},
+        {"on the wall's cells", {{kStool, 3, 5, 0, Rotation0, Shown::Invalid}}, "Not in Valid Rect"},
+        {"huge position", {{kStool, 40000, 5, 0, Rotation0, Shown::Invalid}}, "Not in Valid Rect"},
+        {"vase on a table", {{kTable, 6, 6, 0, Rotation0, Shown::Yes}, {kVase, 7, 7, 1, Rotation0, Shown::Yes}}, nullptr},
+        {"vase on a stool", {{kStool, 6, 6, 0, Rotation0, Shown::Yes}, {kVase, 6, 6, 1, Rotation0, Shown::Invalid}}, "no support"},
+        {"two vases on one spot", {{kTable, 6, 6, 0, Rotation0, Shown::Yes}, {kVase, 6, 6, 1, Rotation0, Shown::Yes},
+                                   {kVase, 6, 6, 1, Rotation0, Shown::Invalid}}, "no support"},
+        {"raised with nothing under it", {{kVase, 8, 8, 1, Rotation0, Shown::Invalid}}, "no support"},
+        {"raised over an unavailable support", {{kMissingPicture, 8, 8, 0, Rotation0, Shown::Unavailable},
+                                                {kVase, 8, 8, 1, Rotation0, Shown::Unavailable}}, "pictures do not load"},
+        {"unknown decoration", {{99999, 5, 5, 0, Rotation0, Shown::Unavailable}}, "unknown decoration"},
+        {"negative height", {{kStool, 5, 5, -1, Rotation0, Shown::Neither}}, "negative height"},
+        {"flat item raised", {{kRug, 5, 5, 2, Rotation0, Shown::Yes}}, "put on the floor"},
+        {"second floor covering", {{100120000, 0, 0, 0, Rotation0, Shown::Neither}, {kSecondFloor, 0, 0, 0, Rotation0, Shown::Neither}}, nullptr},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged.clear();
+        std::vector<engine::RefPtr<RoomDecorationItem>> items;
+        for (const Placed& p : c.items) items.push_back(item(p.id, p.x, p.y, p.z, p.rotation, int(items.size())));
+        load(items);
+        for (size_t i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(i);
+            auto in = [&](const RoomItemList& list) {
+                return std::any_of(list.begin(), list.end(), [&](const auto& x) { return x.get() == items[i].get(); });
+            };
+            EXPECT_EQ(spriteOf(items[i]) != nullptr, c.items[i].expected == Shown::Yes);
+            EXPECT_EQ(in(scene->getInvalidRoomItems()), c.items[i].expected == Shown::Invalid);
+            EXPECT_EQ(in(scene->getUnavailableRoomItems()), c.items[i].expected == Shown::Unavailable);
+        }
+        if (c.logPart) {
+            EXPECT_EQ(countLogged(c.logPart), 1) << ::testing::PrintToString(logged);
+        }
+        EXPECT_TRUE(gridsMatchSprites(*scene));
+    }
+}
+
+TEST_F(RoomSceneTest, WallItemsTakeTheWallTheirRotationNames)
+{
+    auto left = item(kPicture, 4, 4, 0, Rotation0);
+    auto right = item(kPicture, 6, 4, 0, Rotation90);
+    load({left, right});
+    ASSERT_TRUE(spriteOf(left) && spriteOf(right));
+    EXPECT_EQ(scene->getMapZoneForTileRect(spriteOf(left)->getObjectTileRect3D(), DecorationItem::DecoPositionWall, Rotation0),
+              MapZoneWallLeft);
+    EXPECT_EQ(scene->getMapMatTag({3, 4}, true), spriteOf(left)->getSpriteTag());
+    EXPECT_EQ(scene->getMapMatTag({6, 3}, true), spriteOf(right)->getSpriteTag());
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+}
+
+TEST_F(RoomSceneTest, RaisedItemsRestOnTheirSupport)
+{
+    auto table = item(kTable, 6, 6);
+    auto vase = item(kVase, 7, 6, 0.99f); // stored a little low: shown on the table's surface
+    auto mark = item(kStool, 10, 10, 0, Rotation0);
+    mark->setOperation(OperationDelete);
+    load({vase, table, mark});
+    ASSERT_TRUE(spriteOf(table) && spriteOf(vase));
+    EXPECT_EQ(spriteOf(mark), nullptr);
+    EXPECT_TRUE(scene->getInvalidRoomItems().empty());
+    EXPECT_FLOAT_EQ(spriteOf(vase)->getObjectOriginZ(), 1);
+    EXPECT_EQ(spriteOf(table)->getTopSpriteTags(), std::vector<int>{spriteOf(vase)->getSpriteTag()});
+    // Drawn after its support whatever the list order.
+    EXPECT_GT(spriteOf(vase)->getLocalZOrder(), spriteOf(table)->getLocalZOrder());
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+
+    // A table taken away leaves its vase on the floor where it stood.
+    EXPECT_TRUE(scene->removeSprite(spriteOf(table)));
+    ASSERT_TRUE(spriteOf(vase));
+    EXPECT_EQ(spriteOf(vase)->getObjectTileRect3D(), (ZOrderSort::Rect{7, 6, 0, 1, 1, 0.5f}));
+    EXPECT_EQ(scene->getMapMatTag({7, 6}, true), spriteOf(vase)->getSpriteTag());
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+}
+
+TEST_F(RoomSceneTest, EmptyCountAndPathsIgnoreRugsNotStools)
+{
+    auto rug = item(kRug, 6, 4);
+    auto stool = item(kStool, 6, 8);
+    load({rug, stool});
+    EXPECT_EQ(scene->getEmptyTileCount(), 99);
+    // A wall of stools along column 6 except where the rug lies.
+    RoomItemList items{rug, stool};
+    for (float y = 6; y < 14; ++y) items.push_back(item(kStool, 6, y));
+    load(items);
+    auto path = scene->findPath({4, 10}, {10, 10}, false);
+    ASSERT_FALSE(path.empty());
+    bool overRug = false;
+    for (const cv::Point& p : path) {
+        EXPECT_FALSE(p.x == 6 && p.y >= 6) << p;
+        if (p.x == 6 && p.y < 6) overRug = true;
+    }
+    EXPECT_TRUE(overRug);
+    // Blocked all the way across: no path.
+    items.push_back(item(kStool, 6, 4));
+    items.push_back(item(kStool, 6, 5));
+    items.erase(items.begin());
+    load(items);
+    EXPECT_TRUE(scene->findPath({4, 10}, {10, 10}, false).empty());
+}
+
+TEST_F(RoomSceneTest, TagsCarryTheFlatBitAndAreNeverHandedOutTwice)
+{
+    std::set<int> seen;
+    for (int i = 0; i < 20; ++i) {
+        int tag = scene->getValidSpriteTag(i % 2 ? 1.0f : 0.0f);
+        EXPECT_EQ((tag & IsometricScene::kFlatTagBit) != 0, i % 2 == 0);
+        EXPECT_TRUE(seen.insert(tag & ~IsometricScene::kFlatTagBit).second);
+    }
+    auto stool = item(kStool, 5, 5);
+    load({stool});
+    int first = spriteOf(stool)->getSpriteTag();
+    load({stool});
+    EXPECT_NE(spriteOf(stool)->getSpriteTag(), first);
+    EXPECT_FALSE(seen.count(first));
+}
+
+TEST_F(RoomSceneTest, MovesFollowThePlacementRulesAndRefusalsGoBack)
+{
+    auto stool = item(kStool, 5, 5);
+    auto other = item(kStool, 8, 8);
+    load({stool, other});
+    DecorationSprite* s = spriteOf(stool);
+    ZOrderSort::Rect start = s->getObjectTileRect3D();
+    // Onto the other stool: refused, back where it started.
+    EXPECT_TRUE(scene->moveSprite(s, {8, 8, 0, 1, 1, 1}, start));
+    EXPECT_EQ(s->getObjectTileRect3D(), start);
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+    // To a free tile: accepted.
+    EXPECT_TRUE(scene->moveSprite(s, {10, 5, 0, 1, 1, 1}, start));
+    s->setTouchStartTileRect(s->getObjectTileRect3D());
+    EXPECT_EQ(scene->getMapMatTag({10, 5}, true), s->getSpriteTag());
+    EXPECT_EQ(scene->getMapMatTag({5, 5}, true), 0);
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+    // A refused move whose start is taken too changes nothing.
+    ZOrderSort::Rect now = s->getObjectTileRect3D();
+    EXPECT_FALSE(scene->moveSprite(s, {8, 8, 0, 1, 1, 1}, {8, 8, 0, 1, 1, 1}));
+    EXPECT_EQ(s->getObjectTileRect3D(), now);
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+}
+
+TEST_F(RoomSceneTest, RotationsSwapTheFootprintWhereItFits)
+{
+    auto bench = item(kTwoRotations, 5, 5); // 2 × 1
+    auto stool = item(kStool, 5, 6);
+    load({bench, stool});
+    DecorationSprite* b = spriteOf(bench);
+    EXPECT_FALSE(scene->canRotateSprite(b, Rotation90)); // 1 × 2 would take the stool's tile
+    scene->rotateSprite(b, Rotation90);
+    EXPECT_EQ(b->getRotation(), Rotation0);
+    scene->removeSprite(spriteOf(stool));
+    EXPECT_TRUE(scene->canRotateSprite(b, Rotation90));
+    scene->rotateSprite(b, Rotation90);
+    EXPECT_EQ(b->getRotation(), Rotation90);
+    EXPECT_EQ(scene->getMapMatTag({5, 6}, true), b->getSpriteTag());
+    EXPECT_EQ(scene->getMapMatTag({6, 5}, true), 0);
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+    EXPECT_EQ(b->nextValidRotation(), Rotation180);
+}
+
+TEST_F(RoomSceneTest, TurningATableCarriesItsVase)
+{
+    auto table = item(kLongTable, 6, 6); // 3 × 2
+    auto vase = item(kVase, 6, 6, 1);
+    load({table, vase});
+    DecorationSprite* t = spriteOf(table);
+    DecorationSprite* v = spriteOf(vase);
+    ASSERT_TRUE(t && v);
+    engine::Rect cells = t->getMatRect(v->getObjectTileRect3D());
+    EXPECT_EQ(cells, engine::Rect(0, 0, 1, 1));
+    scene->rotateSprite(t, Rotation180);
+    EXPECT_EQ(v->getObjectTileOrigin() - t->getObjectTileOrigin(), engine::Vec2(2, 1));
+    EXPECT_EQ(t->getMatRect(v->getObjectTileRect3D()), cells);
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+    for (DecorationRotation r : {Rotation90, Rotation270, Rotation0}) {
+        SCOPED_TRACE(r);
+        scene->rotateSprite(t, r);
+        EXPECT_EQ(t->getRotation(), r);
+        EXPECT_FLOAT_EQ(v->getObjectOriginZ(), 1);
+        EXPECT_EQ(t->getMatRect(v->getObjectTileRect3D()), cells);
+        EXPECT_TRUE(gridsMatchSprites(*scene));
+    }
+}
+
+TEST_F(RoomSceneTest, SplittingACandidateIntoValidAndInvalidCells)
+{
+    auto table = item(kTable, 6, 6);
+    auto stool = item(kStool, 9, 9);
+    auto picture = item(kPicture, 4, 5, 0, Rotation0);
+    auto right = item(kPicture, 6, 4, 0, Rotation90);
+    load({table, stool, picture, right});
+    std::vector<ZOrderSort::Point3D> valid, invalid;
+    scene->spliteTileRect(spriteOf(table), {8, 8, 0, 2, 2, 1}, valid, invalid);
+    EXPECT_EQ(valid.size(), 3u);
+    ASSERT_EQ(invalid.size(), 1u);
+    EXPECT_EQ(invalid[0], (ZOrderSort::Point3D{9, 9, 0}));
+    valid.clear();
+    invalid.clear();
+    // The left-wall picture tried one tile further along, where nothing hangs.
+    scene->spliteTileRect(spriteOf(picture), {4, 6, 0, 0, 1, 1}, valid, invalid);
+    ASSERT_EQ(valid.size(), 1u);
+    EXPECT_EQ(valid[0], (ZOrderSort::Point3D{4, 6, 0}));
+    EXPECT_TRUE(invalid.empty());
+    valid.clear();
+    scene->spliteTileRect(spriteOf(right), {6, 4, 0, 1, 0, 1}, valid, invalid);
+    ASSERT_EQ(valid.size(), 1u); // its own cell
+    EXPECT_EQ(valid[0], (ZOrderSort::Point3D{6, 4, 0}));
+    valid.clear();
+    scene->spliteTileRect(spriteOf(picture), {6, 4, 0, 1, 0, 1}, valid, invalid);
+    EXPECT_TRUE(valid.empty()) << "the left picture's rotation puts that box on no wall";
+}
+
+TEST_F(RoomSceneTest, NearestFreeTileWalksRingsTowardsTheTarget)
+{
+    bool found = false;
+    // Less than a tile apart: the same tile, found when it is free floor.
+    EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {5, 5}, {5.5f, 5.9f}, found), engine::Vec2(5, 5));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {2, 5}, {2, 5}, found), engine::Vec2(2, 5));
+    EXPECT_FALSE(found) << "a free wall cell is not a place to stand";
+
+    RoomItemList items;
+    for (float x = 4; x < 14; ++x) {
+        for (float y = 4; y < 14; ++y) {
+            if (!(x == 12 && y == 4)) items.push_back(item(kStool, x, y));
+        }
+    }
+    load(items);
+    EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 8}, {12, 8}, found), engine::Vec2(12, 4));
+    EXPECT_TRUE(found);
+    // A direction whose steps are not whole: the ring start lies off the ring and is clamped on.
+    EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 6}, {12.5f, 4.5f}, found), engine::Vec2(12, 4));
+    EXPECT_TRUE(found);
+    items.push_back(item(kStool, 12, 4));
+    load(items);
+    EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 8}, {12, 8}, found), engine::Vec2(8, 8));
+    EXPECT_FALSE(found);
+}
+
+TEST_F(RoomSceneTest, NearestSpriteSearchesRingsCounterClockwise)
+{
+    auto east = item(kStool, 9, 7);   // offset (1, −1) from (8, 8): late in ring 1
+    auto south = item(kStool, 8, 9);  // offset (0, 1): early in ring 1
+    load({east, south});
+    EXPECT_EQ(scene->getClosetSpriteAtTileXY({8, 8}), spriteOf(south));
+    EXPECT_EQ(scene->getClosetSpriteAtTileXY({9, 7}), spriteOf(east));
+    load({east});
+    EXPECT_EQ(scene->getClosetSpriteAtTileXY({4, 4}), spriteOf(east));
+    load({});
+    EXPECT_EQ(scene->getClosetSpriteAtTileXY({8, 8}), nullptr);
+}
+
+TEST_F(RoomSceneTest, CoveringsReplaceTheirLayers)
+{
+    auto countLayers = [&](const char* name) {
+        int n = 0;
+        for (engine::Node* child : scene->getTileMap()->getChildren()) {
+            auto* layer = dynamic_cast<engine::TMXLayer*>(child);
+            if (layer && layer->getLayerName() == name) ++n;
+        }
+        return n;
+    };
+    load({});
+    for (const char* name : {"floor", "wallLeft", "wallRight"}) EXPECT_EQ(countLayers(name), 1) << name;
+    engine::TMXLayer* defaultFloor = scene->getTileMap()->getLayer("floor");
+    ASSERT_TRUE(defaultFloor);
+    EXPECT_EQ(defaultFloor->getTileSet()->name, "floor_100120000");
+    load({item(kSecondFloor, 0, 0)});
+    EXPECT_EQ(scene->getTileMap()->getLayer("floor")->getTileSet()->name, "floor_1009");
+    // Shown again: still one layer of each kind.
+    scene->reloadData(scene->getRoomItems());
+    for (const char* name : {"floor", "wallLeft", "wallRight"}) EXPECT_EQ(countLayers(name), 1) << name;
+    // A wall covering missing one of its pictures changes neither wall.
+    engine::TMXLayer* left = scene->getTileMap()->getLayer("wallLeft");
+    engine::TMXLayer* right = scene->getTileMap()->getLayer("wallRight");
+    EXPECT_FALSE(scene->loadRoomWall(scene->getTileMap(), item(kBrokenWall, 0, 0), false));
+    EXPECT_EQ(scene->getTileMap()->getLayer("wallLeft"), left);
+    EXPECT_EQ(scene->getTileMap()->getLayer("wallRight"), right);
+    EXPECT_FALSE(scene->loadRoomFloor(scene->getTileMap(), item(kStool, 0, 0), false));
+}
+
+TEST_F(RoomSceneTest, ARaisedSpriteWithoutSupportIsStillRemoved)
+{
+    auto table = item(kTable, 6, 6);
+    auto vase = item(kVase, 6, 6, 1);
+    load({table, vase});
+    DecorationSprite* v = spriteOf(vase);
+    // Its support taken out of the objects layer behind the scene's back.
+    spriteOf(table)->removeTopSprite(v);
+    scene->getObjectsLayer()->removeChild(spriteOf(table), true);
+    scene->removeSprite(v);
+    EXPECT_EQ(spriteOf(vase), nullptr);
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 0; x < 14; ++x) EXPECT_NE(scene->getMapMatTag({float(x), float(y)}, false), v->getSpriteTag());
+    }
+}
+
+TEST_F(RoomSceneTest, ATapOnOverlappingSpritesFindsTheFrontOne)
+{
+    auto back = item(kStool, 6, 6);
+    auto front = item(kStool, 7, 7);
+    load({front, back});
+    DecorationSprite* f = spriteOf(front);
+    DecorationSprite* b = spriteOf(back);
+    ASSERT_GT(f->getLocalZOrder(), b->getLocalZOrder());
+    // A point inside both outlines: the lower part of the back stool's picture is covered by the front one.
+    engine::Vec2 inFrontTop = f->convertToWorldSpace({40, 70});
+    ASSERT_TRUE(b->containsPoint(b->convertToNodeSpace(inFrontTop)));
+    EXPECT_EQ(scene->getSpriteAt(inFrontTop, false), f);
+    EXPECT_EQ(scene->getSpriteAt(b->convertToWorldSpace({40, 75}), false), b);
+    EXPECT_EQ(scene->getSpriteAt({-500, -500}, false), nullptr);
+}
+
+TEST_F(RoomSceneTest, DrawingOrdersStayBelowTheEditorsOverlays)
+{
+    CatalogueOn real(std::string(LUMICOT_SOURCE_DIR) + "/content");
+    engine::RefPtr<IsometricScene> room = IsometricScene::create({2000, 1000});
+    ASSERT_TRUE(room);
+    RoomItemList items;
+    for (int i = 0; i < 60; ++i) items.push_back(item(100300001, 9 + (i % 14), 9 + (i / 14) * 2));
+    room->reloadData(items);
+    ASSERT_GE(room->getObjectSprites().size(), 44u);
+    for (DecorationSprite* s : room->getObjectSprites()) EXPECT_LT(s->getLocalZOrder(), -3);
+}
+
+TEST_F(RoomSceneTest, ResortMatchesTheLiteralSort)
+{
+    std::mt19937 random(7);
+    const int ids[] = {kStool, kTable, kLongTable, kRug, kVase, kTwoRotations, kCabinet};
+    RoomItemList items;
+    for (int i = 0; i < 40; ++i) {
+        items.push_back(item(ids[random() % 7], float(4 + random() % 10), float(4 + random() % 10)));
+    }
+    load(items);
+    for (int step = 0; step < 30; ++step) {
+        auto sprites = scene->getObjectSprites();
+        ASSERT_FALSE(sprites.empty());
+        DecorationSprite* s = sprites[random() % sprites.size()];
+        s->resetMoveStatus();
+        s->moveOffset({0, 0});
+        ZOrderSort::Rect from = s->getTouchStartTileRect();
+        scene->moveSprite(s, {float(4 + random() % 10), float(4 + random() % 10), 0, from.xw, from.yl, from.zh}, from);
+        if (step % 5 == 0) scene->removeSprite(scene->getObjectSprites()[0]);
+        if (step % 7 == 0) scene->addSprite(item(kStool, float(4 + random() % 10), float(4 + random() % 10)));
+        ZOrderSort::Object avatar(float(4 + random() % 10), float(4 + random() % 10), 0, 1, 1, 2);
+        sprites = scene->getObjectSprites();
+        scene->resortSprites({&avatar}, scene->defaultSortBase());
+        // The literal sort over the sprites in the child order before the re-sort.
+        std::vector<ZOrderSort::Object*> input(sprites.begin(), sprites.end()), expected;
+        reference::orderRects(input, expected);
+        ZOrderSort::insertMovingObjects(expected, {&avatar});
+        std::vector<DecorationSprite*> actual = scene->getObjectSprites();
+        std::vector<ZOrderSort::Object*> expectedSprites;
+        for (auto* o : expected) {
+            if (o != &avatar) expectedSprites.push_back(o);
+        }
+        ASSERT_EQ(actual.size(), expectedSprites.size());
+        for (size_t i = 0; i < actual.size(); ++i) {
+            EXPECT_EQ(static_cast<ZOrderSort::Object*>(actual[i]), expectedSprites[i]) << "step " << step << " at " << i;
+        }
+        EXPECT_TRUE(gridsMatchSprites(*scene));
+    }
+}
+
+TEST_F(RoomSceneTest, RandomEditsKeepTheGridsTrue)
+{
+  for (unsigned seed : {11u, 23u, 47u, 90u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const int ids[] = {kStool, kTable, kLongTable, kRug, kVase, kTwoRotations, kCabinet, kPicture};
+    load({});
+    for (int step = 0; step < 600; ++step) {
+        auto sprites = scene->getObjectSprites();
+        int op = random() % 4;
+        if (op == 0 || sprites.empty()) {
+            int id = ids[random() % 8];
+            float z = (id == kVase && random() % 2) ? 1.0f : 0.0f;
+            DecorationRotation r = random() % 2 ? Rotation0 : Rotation90;
+            scene->addSprite(item(id, float(2 + random() % 12), float(2 + random() % 12), z, r));
+        } else {
+            DecorationSprite* s = sprites[random() % sprites.size()];
+            // A drag begins where the sprite stands now.
+            s->resetMoveStatus();
+            s->moveOffset({0, 0});
+            ZOrderSort::Rect from = s->getTouchStartTileRect();
+            if (op == 1) {
+                ZOrderSort::Rect to = from;
+                to.x = float(2 + random() % 12);
+                to.y = float(2 + random() % 12);
+                to.z = random() % 3 == 0 ? 1.0f : 0.0f;
+                scene->moveSprite(s, to, from);
+            } else if (op == 2) {
+                scene->rotateSprite(s, s->nextValidRotation());
+            } else {
+                scene->removeSprite(s);
+            }
+        }
+        ASSERT_TRUE(gridsMatchSprites(*scene)) << "step " << step << " op " << op;
+    }
+  }
+}
