@@ -300,7 +300,7 @@ int DesktopNetwork::openSession()
 {
     closeConnection();
     if (!isNetworkAvailable()) return kNoNetwork;
-    if (token_.empty()) return kSessionRefused;
+    if (token_.empty()) return kNoSession;
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -379,8 +379,11 @@ void DesktopNetwork::sendRequest(const std::vector<uint8_t>& frame, int command)
     if (socket_ < 0) {
         const int error = openSession();
         if (error != 0) {
+            // Before any login there is no session to lose: the request fails as refused, and
+            // nothing is logged out.
+            const int code = error == kNoSession ? kSessionRefused : error;
             auto failed = bridge_.failed;
-            if (command != 0) engine::runOnMainThread([failed, command, error] { failed(command, error); });
+            if (command != 0) engine::runOnMainThread([failed, command, code] { failed(command, code); });
             if (error == kSessionRefused) refusedSession();
             return;
         }

@@ -50,6 +50,8 @@ public:
     static constexpr int kConnectionLost = 549;
     static constexpr int kSessionRefused = 550;
     static constexpr int kWrongPassword = 1;
+    // Internal: no token to open a session with (not logged in yet).
+    static constexpr int kNoSession = -550;
 
     DesktopNetwork(Settings settings, Bridge bridge);
     ~DesktopNetwork();

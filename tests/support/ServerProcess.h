@@ -35,7 +35,20 @@ public:
     // them across restarts; true once the HTTP port accepts connections.
     bool start()
     {
-        if (httpPort_ == 0 && !pickPorts()) return false;
+        if (httpPort_ != 0) return launch();
+        // Another process may take a picked port before the server binds it: pick again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!pickPorts()) return false;
+            if (launch()) return true;
+            stop();
+        }
+        httpPort_ = 0;
+        return false;
+    }
+
+private:
+    bool launch()
+    {
         std::vector<std::string> arguments = {std::string(LUMICOT_BINARY_DIR) + "/bin/lumicot-server",
                                               "--bind", "127.0.0.1",
                                               "--data-dir", dataDirectory_,
@@ -67,6 +80,7 @@ public:
         return false;
     }
 
+public:
     // Ends the process (a frozen one too) and waits for it.
     void stop()
     {
@@ -76,8 +90,22 @@ public:
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
     }
-    void freeze() { if (pid_ > 0) ::kill(pid_, SIGSTOP); }
-    void thaw() { if (pid_ > 0) ::kill(pid_, SIGCONT); }
+    // Both return once the process has really stopped or gone on: a signal is only sent by
+    // kill(), and a request made in between would still be served.
+    void freeze()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGSTOP);
+        int status = 0;
+        while (::waitpid(pid_, &status, WUNTRACED) == pid_ && !WIFSTOPPED(status)) {}
+    }
+    void thaw()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGCONT);
+        int status = 0;
+        while (::waitpid(pid_, &status, WCONTINUED) == pid_ && !WIFCONTINUED(status)) {}
+    }
 
     int httpPort() const { return httpPort_; }
     int gamePort() const { return httpPort_ + 1; }

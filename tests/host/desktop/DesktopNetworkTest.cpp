@@ -161,6 +161,9 @@ TEST_F(DesktopNetworkTest, LoginThenRepliesFillTheManagers)
 TEST_F(DesktopNetworkTest, LoginFailures)
 {
     EXPECT_FALSE(services->login()) << "no saved session yet";
+    EXPECT_EQ(friendList().errorCode, 550) << "a request before any login has no session";
+    EXPECT_EQ(logouts, 0) << "and loses none";
+
     services->loginWithAccount("10001", "not the password");
     ASSERT_TRUE(pumpUntil([&] { return statuses.size() == 1; }));
     EXPECT_EQ(statuses[0], "1");
