@@ -227,7 +227,29 @@ TEST_F(FeedbackWidgetsTest, IndicatorFlags)
     layer->stopAnimating();
     EXPECT_FALSE(indicator->isVisible());
     EXPECT_FALSE(layer->isAnimating());
-    EXPECT_TRUE(layer->isTouchEnabled()) << "the layer swallows touches";
+}
+
+TEST_F(FeedbackWidgetsTest, IndicatorLayerSwallowsTouches)
+{
+    engine::Director::getInstance()->runWithScene(scene);
+    lumicot::test::stepFrames(1);
+    int clicks = 0;
+    engine::ui::Button* below = engine::ui::Button::create("ui/button.png");
+    below->setPosition({568, 100});
+    below->addClickEventListener([&](engine::Ref*) { ++clicks; });
+    scene->addChild(below);
+    lumicot::test::tap({568, 100});
+    ASSERT_EQ(clicks, 1);
+
+    IndicatorLayer* layer = IndicatorLayer::create();
+    scene->addChild(layer, 10);
+    lumicot::test::stepFrames(1);
+    lumicot::test::tap({568, 100});
+    EXPECT_EQ(clicks, 1) << "the layer takes the touch";
+    layer->removeFromParent();
+    lumicot::test::stepFrames(1);
+    lumicot::test::tap({568, 100});
+    EXPECT_EQ(clicks, 2);
 }
 
 } // namespace
