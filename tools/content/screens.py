@@ -1,0 +1,15 @@
+"""Everything the screens load by name: layouts, their art, the armatures, sounds and the task
+table. Each family of screens has its own module; this one runs them in a fixed order and
+checks the layouts against the tag tables of docs/formats/screens.md."""
+
+import screen_kit
+import screens_feedback
+import screens_home
+
+
+def write(out):
+    st = screen_kit.Studio(out)
+    screens_feedback.write(st)
+    screens_home.write(st)
+    screen_kit.check_layouts(st.layouts, screen_kit.read_tables())
+    return st
