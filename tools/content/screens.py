@@ -5,11 +5,17 @@ checks the layouts against the tag tables of docs/formats/screens.md."""
 import screen_kit
 import screens_feedback
 import screens_home
+import screens_social
+import screens_editors
+import screens_account
 
 
 def write(out):
     st = screen_kit.Studio(out)
     screens_feedback.write(st)
     screens_home.write(st)
+    screens_social.write(st)
+    screens_editors.write(st)
+    screens_account.write(st)
     screen_kit.check_layouts(st.layouts, screen_kit.read_tables())
     return st
