@@ -8,6 +8,7 @@ import screens_home
 import screens_social
 import screens_editors
 import screens_account
+import sounds
 
 
 def write(out):
@@ -17,5 +18,6 @@ def write(out):
     screens_social.write(st)
     screens_editors.write(st)
     screens_account.write(st)
+    sounds.write(out)
     screen_kit.check_layouts(st.layouts, screen_kit.read_tables())
     return st

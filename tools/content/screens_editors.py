@@ -115,19 +115,19 @@ def deco_scene(st):
     close = ('userinterface/common/close_a.png', 'userinterface/common/close_b.png')
     panel_bg = st.art(DECO + 'deco_panel.png', k.panel(120, 120, fill=k.CREAM, border=k.WOOD, radius=30,
                                                         border_width=6))
-    inventory = box(91, 'inventory', (744, 616), align=(6, 0, 0, 8), image=panel_bg, insets=BOARD_INSETS,
+    inventory = box(91, 'inventory', (744, 600), align=(6, 0, 0, 8), image=panel_bg, insets=BOARD_INSETS,
                     relative=True, visible=False, touchEnabled=True, children=[
-                        box(99, 'catalogue', (716, 590), align=(5,), relative=True, children=[
+                        box(99, 'catalogue', (716, 576), align=(5,), relative=True, children=[
                             box(101, 'category_bar', (700, 70), align=(2, 0, 4), image=CLOSET + 'myclothe_menubar.png',
                                 insets=MENUBAR_INSETS, relative=True, children=[
                                     scroll(103, 'tabs', (620, 60), align=(6, 0, 0, 10)),
                                 ]),
-                            box(100, 'page_area', (700, 500), align=(8,), relative=True, children=[
-                                pages(102, 'pages', (700, 430), align=(2, 0, 6)),
+                            box(100, 'page_area', (700, 490), align=(8,), relative=True, children=[
+                                pages(102, 'pages', (700, 420), align=(2, 0, 6)),
                                 text(126, 'page_label', '1/1', 22, k.BROWN, align=(8, 0, 0, 0, 16)),
                             ]),
                         ]),
-                        button(95, 'close', close, (64, 64), align=(1, -16, -16)),
+                        button(95, 'close', close, (64, 64), align=(1, -12, -12)),
                     ])
     add_button = button(93, 'open_inventory', add, (116, 122), align=(9, 0, 0, 16, 12))
     root = box(None, 'deco_scene', (W, H), relative=True, children=[
