@@ -9,6 +9,8 @@ import screens_social
 import screens_editors
 import screens_account
 import sounds
+import animations
+import tasks
 
 
 def write(out):
@@ -18,6 +20,8 @@ def write(out):
     screens_social.write(st)
     screens_editors.write(st)
     screens_account.write(st)
+    animations.write(st)
+    tasks.write(st)
     sounds.write(out)
     screen_kit.check_layouts(st.layouts, screen_kit.read_tables())
     return st
