@@ -1,6 +1,9 @@
 // Every screen layout read by the engine's LayoutReader: the tags of docs/formats/screens.md
 // with their kinds, buttons that fit the narrowest and widest screens and show a picture, and
 // the contact sheet (one picture per layout under the build tree).
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureAnimation.h"
+#include "engine/armature/ArmatureDataManager.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -257,6 +260,43 @@ TEST_F(ScreenLayoutTest, ContactSheet)
         }
     }
     EXPECT_GE(written, 37);
+}
+
+// Every armature of the content at three moments of its first movement, side by side, under
+// the build tree beside the layouts.
+TEST_F(ScreenLayoutTest, ArmatureSheet)
+{
+    const fs::path dir = fs::path(LUMICOT_BINARY_DIR) / "contact_sheet";
+    fs::create_directories(dir);
+    auto& manager = engine::armature::ArmatureDataManager::getInstance();
+    int written = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(contentDir())) {
+        if (entry.path().extension() != ".ExportJson") continue;
+        const std::string file = fs::relative(entry.path(), contentDir()).string();
+        const std::string name = manager.addArmatureFileInfo(file);
+        ASSERT_FALSE(name.empty()) << file;
+        auto* scene = engine::Scene::create();
+        auto* backdrop = Layout::create();
+        backdrop->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+        backdrop->setBackGroundColor({163, 195, 49});
+        backdrop->setContentSize({1136, 640});
+        scene->addChild(backdrop);
+        showFrame(scene);
+        // the first one placed has played longest
+        for (float x : {946.0f, 568.0f, 190.0f}) {
+            auto* armature = engine::armature::Armature::create(name);
+            ASSERT_NE(armature, nullptr) << file;
+            armature->setPosition(x, 260);
+            backdrop->addChild(armature);
+            armature->getAnimation()->playWithIndex(0);
+            lumicot::test::stepFrames(8, 1.0f / 24);
+        }
+        showFrame(scene);
+        ASSERT_TRUE(harness.readBack().saveToFile((dir / ("armature_" + name + ".png")).string()));
+        manager.removeArmatureFileInfo(file);
+        ++written;
+    }
+    EXPECT_GE(written, 14);
 }
 
 } // namespace

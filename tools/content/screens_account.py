@@ -21,9 +21,20 @@ def login(st):
     hills.ellipse(-200, 60, 700, 420, (170, 206, 90))
     hills.ellipse(400, 90, 1400, 460, (150, 192, 70))
     bg.alpha_composite(hills.finish(), (0, H - 220))
+    scenery = k.Pen(W, H, ss=2)
+    for cx, cy, r in ((150, 120, 40), (200, 100, 50), (250, 125, 36), (900, 90, 34), (946, 72, 44), (990, 96, 30)):
+        scenery.circle(cx, cy, r, k.rgba(k.WHITE, 230))
+    for x in (90, 1010):
+        scenery.rect(x - 8, 470, x + 8, 540, k.TAN)
+        scenery.circle(x, 440, 50, k.LEAF)
+        scenery.circle(x - 26, 470, 34, k.shade(k.LEAF, 1.2))
+    bg.alpha_composite(scenery.finish())
+    bg.alpha_composite(st.pictures['userinterface/create/creat04_house.png'], (830, 330))
     st.art(LAUNCH + 'login_bg.png', bg)
-    st.art(LAUNCH + 'login_input_default.png', k.panel(60, 56, fill=k.WHITE, border=k.SAND, radius=20, border_width=3,
+    st.art(LAUNCH + 'login_input_default.png', k.panel(300, 60, fill=k.WHITE, border=k.SAND, radius=20, border_width=3,
                                                          shadow=False))
+    st.art(LAUNCH + 'login_field.png', k.panel(440, 60, fill=k.WHITE, border=k.SAND, radius=20, border_width=3,
+                                               shadow=False))
     play = st.pair(LAUNCH + 'login_play', k.push_pair(300, 90, k.ORANGE, radius=34, words='开始游戏', size=36,
                                                       icon=k.icon_play))
     visit = st.pair(LAUNCH + 'login_visit', k.push_pair(240, 72, k.SKY, radius=28, words='随便逛逛', size=28,
@@ -34,10 +45,10 @@ def login(st):
                 relative=True, visible=False, touchEnabled=True, children=[
                     image(None, 'title', st.art(LAUNCH + 'login_title.png', k.title_art('登录', 30, ribbon=k.ORANGE)),
                           align=(2, 0, -18)),
-                    field(5, 'account', '请输入Mivo号码', (440, 60), align=(2, 0, 66), picture=LAUNCH +
-                          'login_input_default.png', max_length=20),
+                    field(5, 'account', '请输入Mivo号码', (440, 60), align=(2, 0, 66), picture=LAUNCH + 'login_field.png',
+                          max_length=20),
                     field(6, 'password', '请输入Mivo密码', (440, 60), align=(2, 0, 146), password=True,
-                          picture=LAUNCH + 'login_input_default.png', max_length=32),
+                          picture=LAUNCH + 'login_field.png', max_length=32),
                     button(7, 'login', enter, (240, 76), align=(8, 0, 0, 0, 40)),
                     button(8, 'close', close, (64, 64), align=(3, 0, -14, -14)),
                 ])
@@ -163,7 +174,7 @@ def feed_art(st):
     k.icon_tick(p, 5, 5, 20)
     st.art(FEED + 'feed_cell_tick.png', p.finish())
     st.pair(FEED + 'feed_send', k.push_pair(300, 76, k.ORANGE, radius=28))
-    st.art(FEED + 'feed_input.png', k.panel(60, 60, fill=k.WHITE, border=k.SAND, radius=20, border_width=3,
+    st.art(FEED + 'feed_input.png', k.panel(560, 70, fill=k.WHITE, border=k.SAND, radius=22, border_width=3,
                                              shadow=False))
     st.art(FEED + 'feed_moods_bg.png', k.panel(60, 60, fill=(255, 246, 228), border=k.SAND, radius=20, border_width=3,
                                                 shadow=False))
@@ -227,19 +238,21 @@ def setting_art(st):
                                                        shadow=False))
     st.pair(SET + 'setting_huanzhuang_girl', k.push_pair(200, 66, k.PINK, radius=26, words='换装', size=26,
                                                          icon=k.icon_hanger))
-    st.pair(SET + 'setting_logoff', k.push_pair(300, 70, k.CORAL, radius=26, words='注销', size=28))
-    st.pair(SET + 'setting_advise', k.push_pair(300, 70, k.SKY, radius=26, words='意见反馈', size=28))
-    st.pair(SET + 'setting_updatecheck', k.push_pair(300, 70, k.GREEN, radius=26, words='检查更新', size=28))
+    st.pair(SET + 'setting_logoff', k.push_pair(240, 66, k.CORAL, radius=26, words='注销', size=28))
+    st.pair(SET + 'setting_advise', k.push_pair(240, 66, k.SKY, radius=26, words='意见反馈', size=28))
+    st.pair(SET + 'setting_updatecheck', k.push_pair(240, 66, k.GREEN, radius=26, words='检查更新', size=28))
     for on in (True, False):
         pics = []
         for pressed in (False, True):
-            p = k.Pen(300, 70)
+            p = k.Pen(160, 64)
             top = 3 if pressed else 0
-            colour = k.ORANGE if on else (190, 180, 170)
-            p.rrect(1, 5, 298, 69, 30, k.shade(colour, 0.65))
-            p.rrect(1, top, 298, 64 + top, 30, k.shade(colour, 0.9 if pressed else 1))
-            k.icon_sound(p, 30, 12 + top, 42, k.WHITE, on)
-            p.text(150, 32 + top, '音效：开' if on else '音效：关', 28, k.WHITE, stroke=2,
+            colour = k.GREEN if on else (196, 184, 172)
+            p.rrect(1, 5, 158, 63, 29, k.shade(colour, 0.65))
+            p.rrect(1, top, 158, 58 + top, 29, k.shade(colour, 0.9 if pressed else 1))
+            knob = 130 if on else 30
+            p.circle(knob, 29 + top, 23, k.WHITE)
+            p.circle(knob, 29 + top, 19, k.CREAM)
+            p.text(60 if on else 100, 29 + top, '开' if on else '关', 28, k.WHITE, stroke=2,
                    stroke_colour=k.shade(colour, 0.55))
             pics.append(p.finish())
         st.pair(SET + ('setting_on' if on else 'setting_off'), pics)
@@ -261,14 +274,14 @@ def settings(st):
                     ]),
                 box(87, 'options', (460, 480), align=(6, 0, 0, 40), image=UI + 'dialog/dialog_bg.png',
                     insets=PANEL_INSETS, relative=True, children=[
-                        button(89, 'sound', (SET + 'setting_on_a.png', SET + 'setting_on_b.png'), (300, 70),
-                               align=(2, 0, 40)),
+                        button(89, 'sound', (SET + 'setting_on_a.png', SET + 'setting_on_b.png'), (160, 64),
+                               align=(3, 0, 40, 36)),
                         button(90, 'feedback', (SET + 'setting_advise_a.png', SET + 'setting_advise_b.png'),
-                               (300, 70), align=(2, 0, 130)),
+                               (240, 66), align=(3, 0, 126, 36)),
                         button(91, 'version', (SET + 'setting_updatecheck_a.png', SET + 'setting_updatecheck_b.png'),
-                               (300, 70), align=(2, 0, 220)),
+                               (240, 66), align=(3, 0, 212, 36)),
                         button(88, 'logout', (SET + 'setting_logoff_a.png', SET + 'setting_logoff_b.png'),
-                               (300, 70), align=(2, 0, 310)),
+                               (240, 66), align=(3, 0, 298, 36)),
                     ]),
             ]),
         ]),
@@ -296,14 +309,14 @@ def settings(st):
                         align=(2, 0, -20)),
                   button(81, 'close', close, (64, 64), align=(3, 0, -14, -14)),
                   text(None, 'notice_label', '公告', 26, k.BROWN, align=(1, 50, 74)),
-                  button(1, 'notice', (SET + 'setting_on_a.png', SET + 'setting_on_b.png'), (300, 70),
-                         align=(3, 0, 56, 50)),
+                  button(1, 'notice', (SET + 'setting_on_a.png', SET + 'setting_on_b.png'), (160, 64),
+                         align=(3, 0, 60, 60)),
                   text(None, 'update_label', '强制更新', 26, k.BROWN, align=(1, 50, 164)),
-                  button(2, 'forced_update', (SET + 'setting_off_a.png', SET + 'setting_off_b.png'), (300, 70),
-                         align=(3, 0, 146, 50)),
+                  button(2, 'forced_update', (SET + 'setting_off_a.png', SET + 'setting_off_b.png'), (160, 64),
+                         align=(3, 0, 150, 60)),
                   text(None, 'network_label', '网络服务', 26, k.BROWN, align=(1, 50, 254)),
-                  button(4, 'network', (SET + 'setting_on_a.png', SET + 'setting_on_b.png'), (300, 70),
-                         align=(3, 0, 236, 50)),
+                  button(4, 'network', (SET + 'setting_on_a.png', SET + 'setting_on_b.png'), (160, 64),
+                         align=(3, 0, 240, 60)),
                   box(11, 'build_code', (560, 50), align=(8, 0, 0, 0, 30)),
               ])
     st.layout('SettingUI_2.json', box(None, 'developer_root', (W, H), relative=True, colour=[20, 10, 0, 160],

@@ -184,7 +184,7 @@ def closet(st, male):
         box(15, 'stand', (360, 460), align=(7, 40, 0, 0, 40), children=[
             image(None, 'stand_picture', stand, pos=(180, 40)),
         ]),
-        button(16, 'save', save, (150, 70), align=(7, 145, 0, 0, 22)),
+        button(16, 'save', save, (150, 70), align=(1, 16, 120)),
     ])
     content = box(17, 'content', (680, 610), align=(6, 0, 0, 12), image=CLOSET + 'myclothe_board.png',
                   insets=BOARD_INSETS, relative=True, touchEnabled=True, children=[
@@ -372,9 +372,9 @@ def create2(st):
             box(144, 'stand', (300, 420), align=(8, 0, 0, 0, 60), children=[
                 image(None, 'stand_shadow', stand, pos=(150, 26)),
             ]),
-            button(145, 'random', rand, (96, 96), align=(7, 60, 0, 0, 240)),
-            button(146, 'custom', custom, (96, 96), align=(9, 0, 0, 60, 240)),
-            button(143, 'done', done, (220, 76), align=(8, 0, 0, 0, 20)),
+            button(145, 'random', rand, (96, 96), align=(7, 90, 0, 0, 200)),
+            button(146, 'custom', custom, (96, 96), align=(9, 0, 0, 90, 200)),
+            button(143, 'done', done, (220, 76), align=(9, 0, 0, 0, 40)),
         ]),
     ])
     st.layout('Create2Scene_1.json', root)
@@ -389,7 +389,7 @@ def create3(st):
         box(184, 'stand', (360, 460), align=(7, 40, 0, 0, 40), children=[
             image(None, 'stand_shadow', CREATE + 'creat03_ground_shadow.png', pos=(165, 26)),
         ]),
-        button(185, 'done', done, (150, 70), align=(7, 145, 0, 0, 22)),
+        button(185, 'done', done, (150, 70), align=(1, 16, 120)),
         box(186, 'content', (680, 610), align=(6, 0, 0, 12), image=CLOSET + 'myclothe_board.png', insets=BOARD_INSETS,
             relative=True, touchEnabled=True, children=[
                 box(187, 'tab_row', (656, 70), align=(2, 0, 10), image=CLOSET + 'myclothe_menubar.png',

@@ -237,7 +237,7 @@ def retry_panel(tag, button_tag, retry):
 
 
 def present_scene(st, back, retry):
-    top = box(106, 'top', (W, 100), align=(1,), sizePercent=[1, 100 / H], relative=True, children=[
+    top = box(106, 'top', (W, H), align=(1,), sizePercent=[1, 1], relative=True, children=[
         button(101, 'back', back, (88, 88), align=(1, 16, 8)),
         image(None, 'title', ribbon(st, '礼盒'), align=(2, 0, 14)),
         points_panel(103, 109, (3, 0, 16, 20)),
@@ -277,7 +277,9 @@ def present_item(st):
     p.circle(20, 20, 18, k.LEAF)
     k.icon_tick(p, 6, 6, 28)
     owned = st.art(BONUS + 'bonus_owned.png', p.finish())
-    root = box(None, 'prize_card', (118, 118), children=[
+    frame = st.art(BONUS + 'bonus_item_frame.png', k.panel(118, 118, fill=k.PAPER, border=k.WOOD, radius=18,
+                                                          border_width=3, shadow=False))
+    root = box(None, 'prize_card', (118, 118), image=frame, children=[
         box(181, 'picture', (118, 118), pos=(0, 0)),
         image(182, 'owned', owned, pos=(96, 22), visible=False),
     ])
