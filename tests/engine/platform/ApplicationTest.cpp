@@ -1,4 +1,5 @@
 // The application loop: launch, limits, scripted headless runs, background and foreground.
+#include "tests/support/ScratchDirectory.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/events/EventDispatcher.h"
@@ -68,7 +69,7 @@ class ApplicationTest : public lumicot::test::EngineTest {
 protected:
     std::string writeScript(const std::string& text)
     {
-        std::string path = ::testing::TempDir() + "app_script.txt";
+        std::string path = testing_support::scratchDirectory() + "app_script.txt";
         std::ofstream(path) << text;
         return path;
     }
@@ -82,7 +83,7 @@ protected:
 
 TEST_F(ApplicationTest, ScriptedHeadlessRunSavesTheShot)
 {
-    auto shots = std::filesystem::path(::testing::TempDir()) / "app_shots";
+    auto shots = std::filesystem::path(testing_support::scratchDirectory()) / "app_shots";
     std::filesystem::remove_all(shots);
     TestApp app;
     engine::RunOptions options = headless();
@@ -115,7 +116,7 @@ TEST_F(ApplicationTest, FrameLimitStopsTheLoop)
 {
     TestApp app;
     engine::RunOptions options = headless();
-    auto data = std::filesystem::path(::testing::TempDir()) / "app_data";
+    auto data = std::filesystem::path(testing_support::scratchDirectory()) / "app_data";
     options.dataDir = data.string();
     std::string savedWritable = engine::FileUtils::getInstance()->getWritablePath();
     options.frameLimit = 5;
