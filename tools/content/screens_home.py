@@ -146,13 +146,13 @@ def points_pop(st):
     bg = st.art(HOME + 'user_pop_bg.png', k.panel(288, 272, radius=26))
     go = st.pair(HOME + 'user_pop_giftbox', k.push_pair(200, 64, k.ORANGE, radius=24, words='打开礼盒', size=26,
                                                          icon=lambda p, x, y, s: k.icon_gift(p, x, y, s)))
-    big_gift = st.art(HOME + 'user_pop_gift.png', gift_picture(110))
-    shine = st.art(HOME + 'user_pop_shine.png', shine_picture(170))
+    big_gift = st.art(HOME + 'user_pop_gift.png', gift_picture(90))
+    shine = st.art(HOME + 'user_pop_shine.png', shine_picture(150))
     root = box(None, 'points_pop', (288, 272), image=bg, relative=True, touchEnabled=True, children=[
         text(None, 'title', '我的积分', 26, k.DEEP, align=(2, 0, 18)),
-        image(None, 'shine', shine, align=(5, 0, 0, 0, 0), opacity=180),
-        image(None, 'gift', big_gift, align=(5,)),
-        text(None, 'hint', '积分可以换礼盒哦～', 18, k.SOFT_BROWN, align=(8, 0, 0, 0, 96)),
+        image(None, 'shine', shine, align=(2, 0, 26), opacity=180),
+        image(None, 'gift', big_gift, align=(2, 0, 56)),
+        text(None, 'hint', '积分可以换礼盒哦～', 18, k.SOFT_BROWN, align=(8, 0, 0, 0, 98)),
         button(96, 'giftbox', go, (200, 64), align=(8, 0, 0, 0, 22)),
     ])
     st.layout('UserLayerPop_1.json', root, (288, 272))
