@@ -2,6 +2,7 @@
 (y up), writing layout files, and checking every layout against the tag tables of
 docs/formats/screens.md, which screen code and generator both follow."""
 
+import io
 import os
 import re
 
@@ -28,12 +29,14 @@ class Studio:
             return rel
         self.pictures[rel] = picture
         if rel.endswith('.jpg'):
-            import io
             buf = io.BytesIO()
             picture.convert('RGB').save(buf, 'JPEG', quality=90)
             self.out.binary(rel, buf.getvalue())
         else:
-            self.out.png(rel, picture)
+            # plain zlib compression: the optimizing pass costs seconds over hundreds of pictures
+            buf = io.BytesIO()
+            picture.save(buf, 'PNG')
+            self.out.binary(rel, buf.getvalue())
         return rel
 
     def pair(self, stem, pictures, a='_a.png', b='_b.png'):

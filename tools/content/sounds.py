@@ -167,16 +167,16 @@ def syllable(f0, f1, seconds, vowel, wobble=0.0):
     e = env(n, 0.02, seconds / 2.2)
     out = []
     ph = 0.0
+    weights = []
     for i in range(n):
         t = i / n
         f = f0 * (f1 / f0) ** t * (1 + wobble * math.sin(TAU * 7 * i / RATE))
         ph += TAU * f / RATE
-        v = 0.0
-        for h in range(1, 9):
-            fh = f * h
-            w = math.exp(-((fh - fa) / 260) ** 2) + 0.6 * math.exp(-((fh - fb) / 360) ** 2) + 0.15 / h
-            v += w * math.sin(h * ph)
-        out.append(v * e[i])
+        if i % 64 == 0:
+            # the formant weights follow the slowly moving pitch; every 64 samples is enough
+            weights = [(h, math.exp(-((f * h - fa) / 260) ** 2) + 0.6 * math.exp(-((f * h - fb) / 360) ** 2) + 0.15 / h)
+                       for h in range(1, 9)]
+        out.append(sum(w * math.sin(h * ph) for h, w in weights) * e[i])
     return out
 
 
