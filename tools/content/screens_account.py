@@ -174,6 +174,8 @@ def feed_art(st):
     k.icon_tick(p, 5, 5, 20)
     st.art(FEED + 'feed_cell_tick.png', p.finish())
     st.pair(FEED + 'feed_send', k.push_pair(300, 76, k.ORANGE, radius=28))
+    st.art(FEED + 'feed_preview_bg.png', k.panel(80, 80, fill=(255, 240, 214), border=k.SAND, radius=24, border_width=3,
+                                                  shadow=False))
     st.art(FEED + 'feed_input.png', k.panel(560, 70, fill=k.WHITE, border=k.SAND, radius=22, border_width=3,
                                              shadow=False))
     st.art(FEED + 'feed_moods_bg.png', k.panel(60, 60, fill=(255, 246, 228), border=k.SAND, radius=20, border_width=3,
@@ -197,7 +199,7 @@ def feed_scene(st, name, check_in):
                        k.title_art(title, 32, ribbon=k.ORANGE))
     kids = [
         image(None, 'title', title_art, align=(2, 0, -22)),
-        box(6, 'preview', (300, 430), align=(7, 30, 0, 0, 40), image=UI + 'qiandao_fabu_bg.png', insets=(40, 40, 40, 40)),
+        box(6, 'preview', (300, 430), align=(7, 30, 0, 0, 40), image=FEED + 'feed_preview_bg.png', insets=(30, 30, 20, 20)),
         field(4, 'text', '今天心情怎么样？', (560, 70), align=(3, 0, 50, 40), picture=FEED + 'feed_input.png',
               font_size=26, max_length=60),
         box(7, 'mood_title', (560, 40), align=(3, 0, 140, 40)),
@@ -232,6 +234,8 @@ def feed_success(st):
 
 
 def setting_art(st):
+    st.art(SET + 'setting_stand_bg.png', k.panel(80, 80, fill=(255, 232, 236), border=k.PINK, radius=24, border_width=4,
+                                                  shadow=True))
     st.art(SET + 'setting_title.png', k.title_art('设置', 36, ribbon=k.ORANGE))
     st.art(SET + 'setting_advise_title.png', k.title_art('意见反馈', 32, ribbon=k.ORANGE))
     st.art(SET + 'setting_advise_textbg.png', k.panel(60, 60, fill=k.WHITE, border=k.SAND, radius=20, border_width=3,
@@ -266,8 +270,8 @@ def settings(st):
         image(None, 'title', SET + 'setting_title.png', align=(2, 0, 16)),
         box(83, 'group', (960, 500), align=(8, 0, 0, 0, 30), relative=True, children=[
             box(86, 'avatar_and_options', (960, 500), align=(5,), relative=True, children=[
-                box(84, 'stand', (380, 480), align=(4, 30, 0, 0, 0), image=UI + 'qiandao_fabu_kessapicture_bg_girl.png',
-                    insets=(40, 40, 40, 40), relative=True, children=[
+                box(84, 'stand', (380, 480), align=(4, 30, 0, 0, 0), image=SET + 'setting_stand_bg.png',
+                    insets=(30, 30, 20, 20), relative=True, children=[
                         button(85, 'change_face', (SET + 'setting_huanzhuang_girl_a.png',
                                                    SET + 'setting_huanzhuang_girl_b.png'), (200, 66),
                                align=(8, 0, 0, 0, 20)),

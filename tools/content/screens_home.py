@@ -89,7 +89,7 @@ def hud(st):
             button(391, 'points', points_art, (196, 60), align=(1, 0, 30), zoom=False, children=[
                 text(392, 'points_text', '0', 26, k.BROWN, pos=(122, 32)),
             ]),
-            big_button(st, 54, 'write_note', k.PINK, k.icon_pen, '留言', 'myhome_write', (3, 0, 8, 0)),
+            big_button(st, 54, 'write_note', k.PINK, k.icon_pen, '写留言', 'myhome_write', (3, 0, 8, 0)),
         ], visible=False),
     ]
     root = box(None, 'my_room_hud', (W, H), relative=True, children=panels)
