@@ -4,6 +4,7 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/label/FontCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -173,6 +174,31 @@ TEST_F(ScreenLayoutTest, ControlsFitFromNarrowToWideScreens)
             if (!fullScreen(root)) break;
         }
     }
+}
+
+// Every word a layout carries (labels, placeholders, button titles) has its glyphs in the
+// game's font, so none shows as an empty box.
+TEST_F(ScreenLayoutTest, EveryLayoutTextHasGlyphsInTheGameFont)
+{
+    const std::string font = "userinterface/font/FZY4JW--GB1-0.TTF";
+    ASSERT_NE(engine::FontCache::getInstance().getFont(font, 16), nullptr);
+    int texts = 0;
+    for (const auto& [file, rows] : screenTables()) {
+        Widget* root = LayoutReader::widgetFromFile(file);
+        ASSERT_NE(root, nullptr) << file;
+        std::vector<Widget*> all;
+        collect(root, all);
+        for (Widget* w : all) {
+            std::string words;
+            if (auto* t = dynamic_cast<Text*>(w)) words = t->getString();
+            else if (auto* f = dynamic_cast<TextField*>(w)) words = f->getPlaceHolder();
+            else if (auto* b = dynamic_cast<Button*>(w)) words = b->getTitleText();
+            if (words.empty()) continue;
+            EXPECT_TRUE(engine::FontCache::getInstance().providesText(font, words)) << file << ": " << words;
+            ++texts;
+        }
+    }
+    EXPECT_GT(texts, 30);
 }
 
 // Each button drawn alone over a plain colour shows its own picture: enough pixels of its
