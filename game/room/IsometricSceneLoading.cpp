@@ -431,6 +431,7 @@ void IsometricScene::clearRoomObjects()
     }
     sortedBoxes_.clear();
     sortedFurniture_.clear();
+    nodeOf_.clear();
 }
 
 void IsometricScene::addChildToBackgroundLayer(engine::Node* node, int localZOrder)

@@ -7,6 +7,7 @@
 #include "engine/sprite/Sprite.h"
 #include "game/room/DecorationSuit.h"
 #include "game/room/ScrollMapScene.h"
+#include "tests/support/DirectorScriptHost.h"
 #include "tests/support/RenderHarness.h"
 
 #include <filesystem>
@@ -331,4 +332,82 @@ TEST_F(RoomRenderTest, TheViewportFrameBeforeAndAfterAWheelStep)
     Frame after = draw();
     save("garden-zoomed");
     EXPECT_GT(changedPixels(before, after, {0, 0, 0, 0}).second, 10000);
+}
+
+namespace {
+// The home room as a script sees it, counting clicks.
+class ScriptedRoom : public GardenRoom {
+public:
+    static ScriptedRoom* create(const engine::Size& size) { return engine::createAutoreleased<ScriptedRoom>(size); }
+    void scrollLayerClicked(const Vec2&, const Vec2& layer) override
+    {
+        ++clicks;
+        lastClick = layer;
+    }
+    int clicks = 0;
+    Vec2 lastClick;
+};
+
+struct SpriteClicks : DecorationSpriteDelegate {
+    int clicks = 0, moves = 0;
+    void onDecorationSpriteClicked(DecorationSprite*, const Vec2&) override { ++clicks; }
+    void onDecorationSpriteMoving(DecorationSprite*, const Vec2&, const Vec2&) override { ++moves; }
+};
+} // namespace
+
+TEST_F(RoomRenderTest, AScriptedRunTapsDragsPansAndZooms)
+{
+    starterRoom();
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    engine::RefPtr<ScriptedRoom> home = ScriptedRoom::create({2000, 1000});
+    ASSERT_TRUE(home);
+    scene->addChild(home.get());
+    engine::Director::getInstance()->replaceScene(scene.get());
+    root = scene;
+    draw();
+    SpriteClicks sprites;
+    home->getIsometricScene()->enableTouchDecorationSprite(&sprites, 0);
+    // A chair-sized item to tap and drag: the first floor item without anything on it.
+    DecorationSprite* target = nullptr;
+    for (DecorationSprite* s : home->getIsometricScene()->getObjectSprites()) {
+        if (s->getDecoPosition() == DecorationItem::DecoPositionFloor && !s->isFlat() && s->getObjectOriginZ() <= 0 &&
+            s->getTopSprites().empty()) {
+            target = s;
+            break;
+        }
+    }
+    ASSERT_TRUE(target);
+    const auto& size = target->getContentSize();
+    Vec2 onItem = target->convertToWorldSpace({size.width / 2, size.height / 3});
+    ASSERT_EQ(home->getIsometricScene()->getSpriteAt(onItem, false), target);
+    Vec2 start = target->getObjectTileOrigin();
+    Vec2 layerStart = home->getScrollLayer()->getPosition();
+
+    char script[1024];
+    std::snprintf(script, sizeof script,
+                  "shot script-start\n"
+                  "tap 100 100\n"                 // the garden: a click of the room
+                  "tap %.1f %.1f\n"               // the item: selected
+                  "drag %.1f %.1f %.1f %.1f 0.2\n" // the item moved by about two tiles
+                  "shot script-dragged\n"
+                  "drag 300 100 420 100 0.2\n"     // the room panned (10-point steps)
+                  "pinch 568 60 200 300 0.2\n"     // zoomed in by half, away from the furniture
+                  "shot script-pinched\n"
+                  "wheel 568 60 -2\n"              // two steps out
+                  "shot script-wheel\n",
+                  onItem.x, onItem.y, onItem.x, onItem.y, onItem.x + 2 * 80 * 0.8f, onItem.y - 2 * 40 * 0.8f);
+    engine::ScriptRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.parse(script, &error)) << error;
+    lumicot::test::DirectorScriptHost host(&harness.renderer());
+    ASSERT_TRUE(runner.run(host, outputDir));
+    EXPECT_EQ(home->clicks, 1);
+    EXPECT_EQ(sprites.clicks, 1);
+    EXPECT_GT(sprites.moves, 0);
+    EXPECT_NE(target->getObjectTileOrigin(), start);
+    EXPECT_NE(home->getScrollLayer()->getPosition(), layerStart);
+    EXPECT_NEAR(home->getScrollLayer()->getScale(), 1.2f / 1.1f / 1.1f, 1e-4);
+    for (const char* shot : {"script-start", "script-dragged", "script-pinched", "script-wheel"}) {
+        EXPECT_TRUE(std::filesystem::exists(outputDir + shot + ".png")) << shot;
+    }
 }
