@@ -25,6 +25,7 @@ import furniture  # noqa: E402
 import coverings  # noqa: E402
 import room  # noqa: E402
 import rooms  # noqa: E402
+import screens  # noqa: E402
 import avatar  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
@@ -460,6 +461,7 @@ def generate(out_dir, preview_dir=None):
         bg.alpha_composite(img)
         bg.save(os.path.join(preview_dir, 'starter_room.png'))
 
+    screens.write(out)
     avatar.generate(out, served, preview_dir)
 
     with open(os.path.join(HERE, 'content_readme.md'), encoding='utf-8') as f:

@@ -221,6 +221,18 @@ TEST_F(OnlineImageViewTest, UnpackedPackageResultIsLookedUpAsTheThumbnailOfItsTa
     view->delegate = nullptr;
 }
 
+TEST_F(OnlineImageViewTest, ARefusedAddressEndsWithAFailureAfterTheBeginning)
+{
+    const std::string url = "ftp://127.0.0.1/face.png";
+    engine::RefPtr<OnlineImageView> view = OnlineImageView::create();
+    RecordingDelegate delegate;
+    view->delegate = &delegate;
+    view->setImageURL(url, true);
+    lumicot::test::stepFrames(2);
+    EXPECT_EQ(delegate.calls, (Events{"begin " + url, "fail " + url}));
+    view->delegate = nullptr;
+}
+
 TEST_F(OnlineImageViewTest, CatalogueThumbnailsComeFromTheResourceTable)
 {
     server_.serve("/31.png", pngBytes(4, 4));
