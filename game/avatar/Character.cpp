@@ -78,6 +78,8 @@ bool Character::initWithModel(CharacterModel* model)
     left_ = true;
     front_ = true;
     applyScale(true);
+    // One tile in the room's depth order, its origin set as the avatar walks.
+    setObjectTileSize({1, 1}, 1.0f);
 
     auto frameEvent = [this](engine::armature::Bone* bone, const std::string& event, int origin, int current) {
         onFrameEvent(bone, event, origin, current);

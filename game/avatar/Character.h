@@ -8,13 +8,17 @@
 #include "engine/sprite/Sprite.h"
 #include "game/avatar/CharacterModel.h"
 #include "game/room/IsometricObject3D.h"
+#include "game/room/SingleTouchDelegate.h"
 
 #include <string>
 #include <vector>
 
 // The node's own content size stays zero: its position is the point between the feet,
 // whatever anchor a caller gives it.
-class Character : public engine::Sprite, public IsometricObject3D, public CharacterModelDelegate {
+class Character : public engine::Sprite,
+                  public IsometricObject3D,
+                  public CharacterModelDelegate,
+                  public SingleTouchDelegate {
 public:
     using ActionList = std::vector<engine::RefPtr<engine::FiniteTimeAction>>;
 
@@ -30,6 +34,8 @@ public:
     virtual void onRewardEvent(engine::armature::Armature* armature, engine::armature::MovementEventType kind,
                                const std::string& movement);
     void dressChanged(const FineryMap& items, bool fillDefaults) override;
+    // The avatar takes no touches of its own: taps go through to the room under it.
+    bool onTouchBegan(engine::Touch*, engine::Event*) override { return false; }
 
     // ---- dressing
     CharacterModel* getModel() const { return model_.get(); }

@@ -25,8 +25,8 @@ import furniture  # noqa: E402
 import coverings  # noqa: E402
 import room  # noqa: E402
 import rooms  # noqa: E402
-import avatar  # noqa: E402
 import screens  # noqa: E402
+import avatar  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
 ZIP_TIME = (2020, 1, 1, 0, 0, 0)
@@ -461,8 +461,8 @@ def generate(out_dir, preview_dir=None):
         bg.alpha_composite(img)
         bg.save(os.path.join(preview_dir, 'starter_room.png'))
 
-    avatar.generate(out, served, preview_dir)
     screens.write(out)
+    avatar.generate(out, served, preview_dir)
 
     with open(os.path.join(HERE, 'content_readme.md'), encoding='utf-8') as f:
         out.text('README.md', f.read())
