@@ -119,18 +119,17 @@ void DialogLayer::show()
 {
     engine::Scene* holder = engine::Scene::create();
     holder->addChild(this);
-    holder_ = holder;
     engine::Director::getInstance()->setNotificationNode(holder);
 }
 
 void DialogLayer::dismiss()
 {
     retain(); // removing it from its holder may drop the last other reference
-    engine::Scene* holder = holder_;
-    holder_ = nullptr;
-    removeFromParent();
     engine::Director* director = engine::Director::getInstance();
-    if (holder && director->getNotificationNode() == holder) director->setNotificationNode(nullptr);
+    // Its own holder scene is its parent for as long as that scene lives.
+    const bool holdsThis = getParent() && director->getNotificationNode() == getParent();
+    removeFromParent();
+    if (holdsThis) director->setNotificationNode(nullptr);
     release();
 }
 
