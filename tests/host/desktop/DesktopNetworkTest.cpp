@@ -161,6 +161,16 @@ TEST_F(DesktopNetworkTest, LoginThenRepliesFillTheManagers)
     ASSERT_TRUE(pumpUntil([&] { return statuses.size() == 2; }));
     EXPECT_EQ(statuses[1], "SUCCESS");
     EXPECT_EQ(UserAccount::getInstance()->getAccountNumber(), 10001);
+
+    // A saved session past its end is not offered.
+    std::string saved = fileText(dir / "session.token");
+    const size_t last = saved.rfind('\n', saved.size() - 2);
+    saved = saved.substr(0, last + 1) + "1000\n";
+    {
+        std::ofstream(dir / "session.token", std::ios::trunc) << saved;
+    }
+    EXPECT_FALSE(services->login());
+    EXPECT_FALSE(std::ifstream(dir / "session.token").good());
 }
 
 TEST_F(DesktopNetworkTest, LoginFailures)
