@@ -93,9 +93,17 @@ bool DialogLayer::initDialog(bool showCancel, bool showDone)
 
     engine::ui::Button* single = showCancel != showDone ? (showCancel ? cancel_ : done_) : nullptr;
     if (single) {
+        // Placed both ways: by position in an absolute panel, by alignment in a relative one
+        // (whose layout pass would otherwise put the button back where the file aligns it).
         const engine::Size button = single->getContentSize();
         single->setPosition(panel->getContentSize().width / 2,
                             kSingleButtonMargin + button.height * single->getAnchorPoint().y);
+        if (single->getLayoutParameter().isAligned()) {
+            engine::ui::Margin margin;
+            margin.bottom = kSingleButtonMargin;
+            single->setLayoutParameter({engine::ui::Align::BottomCenter, margin});
+        }
+        if (auto* layout = dynamic_cast<engine::ui::Layout*>(panel)) layout->doLayout();
     }
     return true;
 }
