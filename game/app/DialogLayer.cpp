@@ -93,9 +93,17 @@ bool DialogLayer::initDialog(bool showCancel, bool showDone)
 
     engine::ui::Button* single = showCancel != showDone ? (showCancel ? cancel_ : done_) : nullptr;
     if (single) {
+        // Placed both ways: by position in an absolute panel, by alignment in a relative one
+        // (whose layout pass would otherwise put the button back where the file aligns it).
         const engine::Size button = single->getContentSize();
         single->setPosition(panel->getContentSize().width / 2,
                             kSingleButtonMargin + button.height * single->getAnchorPoint().y);
+        if (single->getLayoutParameter().isAligned()) {
+            engine::ui::Margin margin;
+            margin.bottom = kSingleButtonMargin;
+            single->setLayoutParameter({engine::ui::Align::BottomCenter, margin});
+        }
+        if (auto* layout = dynamic_cast<engine::ui::Layout*>(panel)) layout->doLayout();
     }
     return true;
 }
@@ -119,18 +127,17 @@ void DialogLayer::show()
 {
     engine::Scene* holder = engine::Scene::create();
     holder->addChild(this);
-    holder_ = holder;
     engine::Director::getInstance()->setNotificationNode(holder);
 }
 
 void DialogLayer::dismiss()
 {
     retain(); // removing it from its holder may drop the last other reference
-    engine::Scene* holder = holder_;
-    holder_ = nullptr;
-    removeFromParent();
     engine::Director* director = engine::Director::getInstance();
-    if (holder && director->getNotificationNode() == holder) director->setNotificationNode(nullptr);
+    // Its own holder scene is its parent for as long as that scene lives.
+    const bool holdsThis = getParent() && director->getNotificationNode() == getParent();
+    removeFromParent();
+    if (holdsThis) director->setNotificationNode(nullptr);
     release();
 }
 

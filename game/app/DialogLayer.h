@@ -56,7 +56,6 @@ private:
     engine::Label* content_ = nullptr;
     engine::ui::Button* cancel_ = nullptr;
     engine::ui::Button* done_ = nullptr;
-    engine::Scene* holder_ = nullptr; // the scene show() made; owned by the director
     Callback closeCallback_;
     Callback operateCallback_;
     Callback leaveCallback_;

@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -421,7 +422,7 @@ void DesktopNetwork::saveToken() const
         return;
     }
     ::fchmod(fd, 0600);
-    const std::string data = token_ + "\n" + std::to_string(account_) + "\n" + name_ + "\n";
+    const std::string data = token_ + "\n" + std::to_string(account_) + "\n" + name_ + "\n" + std::to_string(expires_) + "\n";
     const bool written = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
     ::close(fd);
     if (!written || ::rename(temporary.c_str(), settings_.tokenFile.c_str()) != 0) ::unlink(temporary.c_str());
@@ -437,9 +438,14 @@ bool DesktopNetwork::resumeSavedSession()
 {
     if (settings_.tokenFile.empty()) return false;
     std::istringstream saved(readFile(settings_.tokenFile));
-    std::string token, account, name;
+    std::string token, account, name, expires;
     if (!std::getline(saved, token) || token.empty() || !std::getline(saved, account)) return false;
     std::getline(saved, name);
+    // A session past its end is not worth a round trip: the server would refuse it.
+    if (std::getline(saved, expires) && !expires.empty() && std::atoll(expires.c_str()) <= static_cast<long long>(std::time(nullptr))) {
+        ::unlink(settings_.tokenFile.c_str());
+        return false;
+    }
     post([this, token, account, name] {
         token_ = token;
         account_ = std::atoll(account.c_str());
@@ -484,6 +490,7 @@ void DesktopNetwork::login(const std::string& account, std::string password)
             return;
         }
         token_ = text(json, "token");
+        expires_ = number(json, "expires", 0);
         account_ = number(json, "account", typed);
         name_ = text(json, "name");
         const int error = openSession();

@@ -60,8 +60,8 @@ public:
 
     // Called on the main thread; each returns at once.
     void send(std::vector<uint8_t> frame, int command);
-    // True when a saved session token exists; its session is then opened and the login event
-    // follows.
+    // True when a saved session token exists and has not run out; its session is then opened
+    // and the login event follows (550 when the server refuses it all the same).
     bool resumeSavedSession();
     void login(const std::string& account, std::string password);
     void logout();
@@ -118,6 +118,7 @@ private:
     std::string token_;
     int64_t account_ = 0;
     std::string name_;
+    int64_t expires_ = 0; // seconds since the epoch, as the server gave it
     bool connected_ = false; // read by isConnected under mutex_
 
     std::thread worker_;

@@ -22,7 +22,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <limits>
 
 namespace {
 
@@ -178,14 +177,12 @@ TEST_F(SystemInfoTest, OnlyAWaitingCheckReacts)
 
 TEST_F(SystemInfoTest, AnnouncementOnceADay)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         double stored;
         bool due;
     } cases[] = {
         {0, true}, {kNow - 3600, false}, {kNow - 86399.5, false}, {kNow - 86401, true},
-        {kNow + 10, true}, {-5, true}, {nan, true}, {inf, true},
+        {kNow + 10, true}, {-5, true}, {1e300, true}, // the store refuses values that are no number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);

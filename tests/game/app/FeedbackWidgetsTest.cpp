@@ -253,3 +253,78 @@ TEST_F(FeedbackWidgetsTest, IndicatorLayerSwallowsTouches)
 }
 
 } // namespace
+
+namespace {
+
+// The same widgets with the game's own layout and pictures.
+class PackagedWidgetsTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        previousPaths = engine::FileUtils::getInstance()->getSearchPaths();
+        engine::FileUtils::getInstance()->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content/"});
+        scene = engine::Scene::create();
+        scene->addChild(engine::LayerColor::create(kSceneColor, 1136, 640));
+    }
+    void TearDown() override
+    {
+        Toast::dismiss();
+        engine::Director::getInstance()->setNotificationNode(nullptr);
+        engine::FileUtils::getInstance()->setSearchPaths(previousPaths);
+        engine::TextureCache::getInstance().removeAllTextures();
+        RenderTest::TearDown();
+    }
+    void keep(const char* name)
+    {
+        if (const char* shots = std::getenv("LUMICOT_TEST_SHOTS"))
+            harness.readBack().saveToFile(std::string(shots) + "/" + name + ".png");
+    }
+    std::vector<std::string> previousPaths;
+    engine::Scene* scene = nullptr;
+};
+
+TEST_F(PackagedWidgetsTest, OneButtonDialogAtTheBottomCentreOfThePackagedPanel)
+{
+    DialogLayer* dialog = DialogLayer::createDialog(false, true);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setContentText("检测到新版本，请更新后再进入游戏。");
+    dialog->show();
+    showFrame(scene);
+    keep("dialog-one-button");
+    engine::ui::Button* done = dialog->getDoneButton();
+    ASSERT_NE(done, nullptr);
+    const engine::Node* panel = done->getParent();
+    const engine::Rect box = done->getBoundingBox();
+    EXPECT_NEAR(box.getMidX(), panel->getContentSize().width / 2, 0.5f);
+    EXPECT_NEAR(box.getMinY(), 40, 0.5f);
+    // The text sits inside its area, in the dialog's brown.
+    const engine::Vec2 area = dialog->getContentLabel()->getParent()->convertToWorldSpace({0, 0});
+    const engine::Size areaSize = dialog->getContentLabel()->getParent()->getContentSize();
+    EXPECT_LE(dialog->getContentLabel()->getContentSize().width, areaSize.width);
+    EXPECT_GT(harness.countPixelsNear({area.x, area.y, areaSize.width, areaSize.height}, {112, 77, 40, 255}, 40), 30);
+}
+
+TEST_F(PackagedWidgetsTest, TwoButtonDialogAndToastWithThePackagedPictures)
+{
+    DialogLayer* dialog = DialogLayer::create();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->getCancelButton(), nullptr);
+    ASSERT_NE(dialog->getDoneButton(), nullptr);
+    dialog->show();
+    showFrame(scene);
+    keep("dialog-two-buttons");
+    EXPECT_LT(dialog->getCancelButton()->getBoundingBox().getMidX(), dialog->getDoneButton()->getBoundingBox().getMidX());
+    dialog->dismiss();
+
+    Toast::displayToast("你的角色信息已经更新。", scene, 0);
+    showFrame(scene);
+    keep("toast-done");
+    const float width = Toast::current()->getBackground()->getContentSize().width;
+    const float left = 568 - width / 2;
+    EXPECT_GT(harness.countPixelsNear({left + 90, 320 - 20, width - 110, 40}, {253, 248, 226, 255}, 40), 50);
+    EXPECT_FALSE(lumicot::test::near(harness.pixelAtDesign(left + 10, 320), kSceneColor, 10)) << "the dark box covers the scene";
+    EXPECT_TRUE(lumicot::test::near(harness.pixelAtDesign(left - 10, 320), kSceneColor, 10));
+}
+
+} // namespace

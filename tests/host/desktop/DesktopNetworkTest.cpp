@@ -40,7 +40,8 @@ protected:
         RoleBoardManager::destroyInstance();
         SystemInfo::destroyInstance();
         UserAccount::getInstance()->reset();
-        ASSERT_TRUE(server.start()) << "the development server did not start";
+        server = std::make_unique<ServerProcess>(dir / "server", serverSettings());
+        ASSERT_TRUE(server->start()) << "the development server did not start";
         services = makeServices();
         host::setServices(services.get());
         watch(EVENT_USER_LOGIN, true);
@@ -62,14 +63,18 @@ protected:
         EngineTest::TearDown();
     }
 
+    virtual std::vector<std::string> serverSettings() const { return {}; }
+    virtual std::chrono::milliseconds heartbeat() const { return std::chrono::seconds(30); }
+
     std::unique_ptr<host::DesktopHostServices> makeServices()
     {
         host::DesktopNetwork::Settings settings;
         settings.address.host = "127.0.0.1";
-        settings.address.httpPort = server.httpPort();
-        settings.address.gamePort = server.gamePort();
+        settings.address.httpPort = server->httpPort();
+        settings.address.gamePort = server->gamePort();
         settings.tokenFile = dir / "session.token";
         settings.replyTimeout = std::chrono::milliseconds(1500);
+        settings.heartbeatInterval = heartbeat();
         auto made = std::make_unique<host::DesktopHostServices>();
         made->attachNetwork(std::make_unique<host::DesktopNetwork>(settings, host::DesktopNetwork::hostBridge()));
         return made;
@@ -113,7 +118,7 @@ protected:
     }
 
     testing_support::TempDirectory dir;
-    ServerProcess server{dir / "server"};
+    std::unique_ptr<ServerProcess> server;
     std::unique_ptr<host::DesktopHostServices> services;
     std::vector<engine::EventListenerCustom*> listeners;
     std::vector<std::string> statuses;
@@ -156,6 +161,16 @@ TEST_F(DesktopNetworkTest, LoginThenRepliesFillTheManagers)
     ASSERT_TRUE(pumpUntil([&] { return statuses.size() == 2; }));
     EXPECT_EQ(statuses[1], "SUCCESS");
     EXPECT_EQ(UserAccount::getInstance()->getAccountNumber(), 10001);
+
+    // A saved session past its end is not offered.
+    std::string saved = fileText(dir / "session.token");
+    const size_t last = saved.rfind('\n', saved.size() - 2);
+    saved = saved.substr(0, last + 1) + "1000\n";
+    {
+        std::ofstream(dir / "session.token", std::ios::trunc) << saved;
+    }
+    EXPECT_FALSE(services->login());
+    EXPECT_FALSE(std::ifstream(dir / "session.token").good());
 }
 
 TEST_F(DesktopNetworkTest, LoginFailures)
@@ -169,7 +184,7 @@ TEST_F(DesktopNetworkTest, LoginFailures)
     EXPECT_EQ(statuses[0], "1");
     EXPECT_FALSE(UserAccount::getInstance()->couldAutoLogin());
 
-    server.stop();
+    server->stop();
     services->loginWithAccount("10001", ServerProcess::kDemoPassword);
     ASSERT_TRUE(pumpUntil([&] { return statuses.size() == 2; }));
     EXPECT_EQ(statuses[1], "513");
@@ -181,21 +196,21 @@ TEST_F(DesktopNetworkTest, FrozenStoppedAndRestartedServer)
     auto& friends = replies[EVENT_FRIEND_LOAD];
 
     // No reply in time: the request fails once with 527, and its late reply is dropped.
-    server.freeze();
+    server->freeze();
     ResponseInfo late = friendList();
     EXPECT_EQ(late.result, -1);
     EXPECT_EQ(late.errorCode, 527);
-    server.thaw();
+    server->thaw();
     ASSERT_TRUE(SocketProxy::getInstance()->loadRoleBoard(kAliceUid, -1, -1, -1));
     ASSERT_TRUE(pumpUntil([&] { return !replies[EVENT_LOAD_ROLE_BOARD].empty(); }));
     EXPECT_EQ(replies[EVENT_LOAD_ROLE_BOARD][0].result, 0);
     EXPECT_EQ(friends.size(), 1u) << "a failed request never succeeds afterwards";
 
     // The connection drops with a request waiting: it fails once with 549.
-    server.freeze();
+    server->freeze();
     ASSERT_TRUE(SocketProxy::getInstance()->loadFriendList(kAliceUid));
     ASSERT_TRUE(pumpUntil([&] { return services->network()->pendingCount() == 1; }));
-    server.stop();
+    server->stop();
     ASSERT_TRUE(pumpUntil([&] { return friends.size() == 2; }));
     EXPECT_EQ(friends[1].errorCode, 549);
 
@@ -203,7 +218,7 @@ TEST_F(DesktopNetworkTest, FrozenStoppedAndRestartedServer)
     EXPECT_EQ(friendList().errorCode, 513);
 
     // Back again: the next request reconnects with the saved session.
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server->start());
     const ResponseInfo again = friendList();
     EXPECT_EQ(again.result, 0);
     EXPECT_EQ(again.errorCode, 0);
@@ -216,7 +231,7 @@ TEST_F(DesktopNetworkTest, RevokedSessionBringsTheLoginSceneBack)
     loginAlice();
     const std::string saved = fileText(dir / "session.token");
     const std::string token = saved.substr(0, saved.find('\n'));
-    httplib::Client client("127.0.0.1", server.httpPort());
+    httplib::Client client("127.0.0.1", server->httpPort());
     auto revoked = client.Post("/account/logout", httplib::Headers{{"Authorization", "Bearer " + token}}, "", "text/plain");
     ASSERT_TRUE(revoked);
     ASSERT_EQ(revoked->status, 200);
@@ -232,6 +247,29 @@ TEST_F(DesktopNetworkTest, RevokedSessionBringsTheLoginSceneBack)
     EXPECT_FALSE(services->login());
 }
 
+// The server closes a connection after its idle time; the heartbeat keeps it open.
+class HeartbeatTest : public DesktopNetworkTest {
+protected:
+    std::vector<std::string> serverSettings() const override { return {"--idle-seconds", "1"}; }
+    std::chrono::milliseconds heartbeat() const override { return std::chrono::milliseconds(200); }
+};
+
+TEST_F(HeartbeatTest, HeartbeatsKeepAnIdleConnectionOpen)
+{
+    loginAlice();
+    ASSERT_TRUE(services->network()->isConnected());
+    // Three idle times of the server without a request.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    bool stayed = true;
+    while (std::chrono::steady_clock::now() < until) {
+        engine::drainMainThreadQueue();
+        stayed = stayed && services->network()->isConnected();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(friendList().errorCode, 0);
+}
+
 TEST_F(DesktopNetworkTest, UpdateCheckAnswersAlsoWithTheServerDown)
 {
     int answers = 0;
@@ -241,7 +279,7 @@ TEST_F(DesktopNetworkTest, UpdateCheckAnswersAlsoWithTheServerDown)
     ASSERT_TRUE(pumpUntil([&] { return answers == 1; }));
     EXPECT_EQ(SystemInfo::getInstance()->getUpdateCode(), 0);
 
-    server.stop();
+    server->stop();
     services->checkUpdateInfo();
     ASSERT_TRUE(pumpUntil([&] { return answers == 2; }));
     EXPECT_EQ(SystemInfo::getInstance()->getUpdateCode(), -2);

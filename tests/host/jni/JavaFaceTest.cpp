@@ -6,7 +6,9 @@
 #include "engine/scene/Director.h"
 #include "game/app/EventNames.h"
 #include "game/app/UserAccount.h"
+#include "game/protocol/RequestEncoder.h"
 #include "game/protocol/ResponseInfo.h"
+#include "game/protocol/messages/KessaHouseRecords.h"
 #include "game/protocol/SocketProxy.h"
 #include "game/scenes/FriendManager.h"
 #include "host/HostServices.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <utility>
@@ -132,17 +135,32 @@ TEST_F(JavaFaceTest, ReplyFromAJavaThreadIsDispatchedOnTheMainThread)
     std::vector<ResponseInfo> seen;
     engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         EVENT_FRIEND_LOAD, [&](engine::EventCustom* e) { seen.push_back(*static_cast<ResponseInfo*>(e->getUserData())); });
-    // A friend-list frame of header only: its handler reports the body it cannot decode, which
-    // is enough to see the way in; the decoding itself is tested with the dispatcher.
-    const std::vector<jbyte> frame = {0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0x09, (jbyte)0xC4};
+    KessaHouse::S2C_LoadFriendList reply;
+    KessaHouse::FriendItem ann;
+    ann.uid = 3;
+    ann.name = "ann";
+    ann.uin = 10003;
+    reply.friends.push_back(ann);
+    std::vector<char> body;
+    std::string failure;
+    ASSERT_TRUE(encodeGrowingRequest(reply, 256, 256, 4096, body, failure)) << failure;
+    std::vector<jbyte> frame(12 + body.size());
+    const uint32_t words[3] = {static_cast<uint32_t>(frame.size()), 0, 2500};
+    for (int w = 0; w < 3; ++w)
+        for (int b = 0; b < 4; ++b) frame[size_t(w * 4 + b)] = static_cast<jbyte>(words[w] >> (24 - 8 * b));
+    std::copy(body.begin(), body.end(), frame.begin() + 12);
+
     jbyteArray bytes = mainEnv->NewByteArray(static_cast<jsize>(frame.size()));
     mainEnv->SetByteArrayRegion(bytes, 0, static_cast<jsize>(frame.size()), frame.data());
     call("com/vantory/Lumicot/NexoManager", "deliver", "(Ljava/lang/String;[B)V", text("lc.network.util"), bytes);
     mainEnv->DeleteLocalRef(bytes);
     EXPECT_TRUE(seen.empty()) << "nothing runs on the Java thread";
+    EXPECT_TRUE(FriendManager::getInstance()->getFriends().empty());
     engine::drainMainThreadQueue();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].result, -1) << "an empty body does not decode";
+    EXPECT_EQ(seen[0].result, 0);
+    ASSERT_EQ(FriendManager::getInstance()->getFriends().size(), 1u);
+    EXPECT_EQ(FriendManager::getInstance()->getFriendName(3), "ann");
 
     call("com/vantory/Lumicot/NexoManager", "fail", "(II)V", jint(500), jint(549));
     engine::drainMainThreadQueue();
