@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/base/RefPtr.h"
+#include "engine/events/EventListenerCustom.h"
 #include "game/avatar/CharacterRoomActions.h"
 #include "game/room/DecorationSpriteDelegate.h"
 #include "game/room/ScrollMapScene.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/base/RefPtr.h"
+#include "engine/events/EventListenerCustom.h"
 #include "engine/scene/Layer.h"
 #include "game/catalogue/ResRequest.h"
 #include "game/catalogue/ResTable.h"
