@@ -136,6 +136,23 @@ TEST_F(GestureTest, TheHomeViewportStartsCentredAtItsStartZoom)
     EXPECT_TRUE(near(layer->getCenterPoint(), {1000, 500}));
 }
 
+TEST_F(GestureTest, TheScreenForwardsToItsRoom)
+{
+    auto stool = item(kStool, 8, 8);
+    show({stool});
+    EXPECT_EQ(room->getTiledMap(), room->getIsometricScene()->getTileMap());
+    EXPECT_EQ(room->getMapSize(), engine::Size(14, 14));
+    EXPECT_EQ(room->getTileMapTag({8, 8}, true), room->getIsometricScene()->getSpriteAtTileXY({8, 8}, true)->getSpriteTag());
+    EXPECT_EQ(room->getTileMapTag({0, 0}, true), IsometricScene::kVoidCell);
+    bool found = false;
+    EXPECT_EQ(room->getClosetEmptyTileXY({8, 8}, {10, 8}, found), Vec2(9, 8));
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(room->findPath({5, 5}, {12, 12}, false).empty());
+    engine::RefPtr<engine::Node> marker = engine::Node::create();
+    room->addChildToForground(marker.get());
+    EXPECT_EQ(marker->getParent(), room->getIsometricScene()->getForegroundLayer());
+}
+
 TEST_F(GestureTest, ATapIsAClickWhoseLayerPointLiesUnderTheFinger)
 {
     show();

@@ -160,6 +160,45 @@ TEST_F(RoomSceneTest, EmptyCountAndPathsIgnoreRugsNotStools)
     EXPECT_TRUE(scene->findPath({4, 10}, {10, 10}, false).empty());
 }
 
+TEST_F(RoomSceneTest, SpritesByTagCategoryAndDecoration)
+{
+    auto stool = item(kStool, 5, 5);
+    auto rug = item(kRug, 8, 8);
+    auto picture = item(kPicture, 4, 6);
+    auto second = item(kStool, 10, 10, 0, Rotation0, 1);
+    load({stool, rug, picture, second});
+    int a = spriteOf(stool)->getSpriteTag(), b = spriteOf(picture)->getSpriteTag();
+    EXPECT_EQ(scene->getObjectSprites({b, a, 12345}), (std::vector<DecorationSprite*>{spriteOf(picture), spriteOf(stool)}));
+    EXPECT_EQ(scene->getObjectsChildren(21).size(), 1u); // the wall picture's category, exactly
+    EXPECT_EQ(scene->getObjectsChildren(2).size(), 0u);
+    EXPECT_EQ(scene->getObjectsChildrenByID(kStool).size(), 2u);
+    EXPECT_EQ(scene->getMapZoneForTileXY({5, 5}, DecorationItem::DecoPositionFloor, Rotation0), MapZoneFloor);
+    EXPECT_EQ(scene->getMapZoneForTileXY({5, 5}, DecorationItem::DecoPositionFloorCovering, Rotation0), MapZoneNone);
+    EXPECT_EQ(scene->getSpriteAtTileXY({8, 8}, false), spriteOf(rug));
+    EXPECT_EQ(scene->getSpriteAtTileXY({8, 8}, true), nullptr);
+    EXPECT_EQ(scene->getSpriteAtTileXY({5, 5}, true), spriteOf(stool));
+}
+
+TEST(RoomSceneMapTest, NoMapNoSceneNoZonesNothingPlaced)
+{
+    lumicot::test::resetDirector();
+    CatalogueOn catalogue(std::string(LUMICOT_FIXTURES_DIR) + "/room/app");
+    EXPECT_EQ(FixtureScene::create({1136, 640}, "NoSuchMap.tmx"), nullptr);
+    engine::RefPtr<FixtureScene> bare = FixtureScene::create({1136, 640}, "RoomNoZones.tmx");
+    ASSERT_TRUE(bare);
+    auto stool = item(kStool, 5, 5);
+    bare->reloadData({stool, item(kRug, 6, 6), item(kPicture, 4, 4)});
+    EXPECT_TRUE(bare->getObjectSprites().empty());
+    EXPECT_EQ(bare->getInvalidRoomItems().size(), 3u);
+    EXPECT_EQ(bare->getEmptyTileCount(), 0);
+    bool found = true;
+    bare->getClosetEmptyTileXY(nullptr, {5, 5}, {9, 9}, found);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(bare->findPath({5, 5}, {9, 9}, false).empty());
+    bare = nullptr;
+    lumicot::test::resetDirector();
+}
+
 TEST_F(RoomSceneTest, TagsCarryTheFlatBitAndAreNeverHandedOutTwice)
 {
     std::set<int> seen;
@@ -289,9 +328,19 @@ TEST_F(RoomSceneTest, NearestFreeTileWalksRingsTowardsTheTarget)
     load(items);
     EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 8}, {12, 8}, found), engine::Vec2(12, 4));
     EXPECT_TRUE(found);
-    // A direction whose steps are not whole: the ring start lies off the ring and is clamped on.
-    EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 6}, {12.5f, 4.5f}, found), engine::Vec2(12, 4));
+    // A direction whose steps are not whole: floor(−1.125) puts the first ring's start at −2,
+    // off the ring; clamped onto it, the ring is walked and its free cell found.
+    items.erase(std::remove_if(items.begin(), items.end(), [](const auto& i) {
+                    return i->getPosition().x == 11 && i->getPosition().y == 8;
+                }),
+                items.end());
+    items.push_back(item(kStool, 12, 4));
+    load(items);
+    EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {12, 8}, {7.5f, 8}, found), engine::Vec2(11, 8));
     EXPECT_TRUE(found);
+    items.pop_back();
+    items.push_back(item(kStool, 11, 8));
+    load(items);
     items.push_back(item(kStool, 12, 4));
     load(items);
     EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 8}, {12, 8}, found), engine::Vec2(8, 8));
