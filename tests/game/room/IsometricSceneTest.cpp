@@ -436,12 +436,17 @@ TEST_F(RoomSceneTest, DrawingOrdersStayBelowTheEditorsOverlays)
 TEST_F(RoomSceneTest, ResortMatchesTheLiteralSort)
 {
     std::mt19937 random(7);
-    const int ids[] = {kStool, kTable, kLongTable, kRug, kVase, kTwoRotations, kCabinet};
+    const int ids[] = {kStool, kTable, kLongTable, kRug, kVase, kTwoRotations, kCabinet, kPicture, kPicture};
     RoomItemList items;
-    for (int i = 0; i < 40; ++i) {
-        items.push_back(item(ids[random() % 7], float(4 + random() % 10), float(4 + random() % 10)));
+    // As many as the small map takes of 300 tries: furniture, rugs, vases on supports, pictures.
+    for (int i = 0; i < 300; ++i) {
+        int id = ids[random() % 9];
+        float z = id == kVase && random() % 2 ? 1.0f : 0.0f;
+        DecorationRotation r = id == kPicture && random() % 2 ? Rotation90 : Rotation0;
+        items.push_back(item(id, float(2 + random() % 12), float(2 + random() % 12), z, r, i));
     }
     load(items);
+    EXPECT_GT(scene->getObjectSprites().size(), 60u);
     for (int step = 0; step < 30; ++step) {
         auto sprites = scene->getObjectSprites();
         ASSERT_FALSE(sprites.empty());
@@ -479,9 +484,12 @@ TEST_F(RoomSceneTest, RandomEditsKeepTheGridsTrue)
     std::mt19937 random(seed);
     const int ids[] = {kStool, kTable, kLongTable, kRug, kVase, kTwoRotations, kCabinet, kPicture};
     load({});
+    // Drags go through the scene's own drag steps (lifting onto supports, changing walls).
+    DecorationSpriteDelegate outer;
+    scene->enableTouchDecorationSprite(&outer, 0);
     for (int step = 0; step < 600; ++step) {
         auto sprites = scene->getObjectSprites();
-        int op = random() % 4;
+        int op = random() % 5;
         if (op == 0 || sprites.empty()) {
             int id = ids[random() % 8];
             float z = (id == kVase && random() % 2) ? 1.0f : 0.0f;
@@ -501,8 +509,14 @@ TEST_F(RoomSceneTest, RandomEditsKeepTheGridsTrue)
                 scene->moveSprite(s, to, from);
             } else if (op == 2) {
                 scene->rotateSprite(s, s->nextValidRotation());
-            } else {
+            } else if (op == 3) {
                 scene->removeSprite(s);
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    s->moveOffset({float(int(random() % 161) - 80), float(int(random() % 81) - 40)});
+                }
+                scene->moveSprite(s, s->getObjectTileRect3D(), from);
+                s->resetMoveStatus();
             }
         }
         ASSERT_TRUE(gridsMatchSprites(*scene)) << "step " << step << " op " << op;
