@@ -65,6 +65,29 @@ private:
     RoomItemList items_;
 };
 
+// A screen whose room map is missing, or whose room is lifted for the editor's panels.
+class VariantRoom : public ScrollMapScene {
+public:
+    static VariantRoom* create(const engine::Size& size, const std::string& map, bool raised)
+    {
+        auto* room = new VariantRoom();
+        room->map_ = map;
+        room->setRaisedLayout(raised);
+        if (!room->init(size)) {
+            delete room;
+            return nullptr;
+        }
+        room->autorelease();
+        return room;
+    }
+
+protected:
+    IsometricScene* createIsometricScene(const engine::Size& size) override { return FixtureScene::create(size, map_); }
+
+private:
+    std::string map_;
+};
+
 class GestureTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -151,6 +174,16 @@ TEST_F(GestureTest, TheScreenForwardsToItsRoom)
     engine::RefPtr<engine::Node> marker = engine::Node::create();
     room->addChildToForground(marker.get());
     EXPECT_EQ(marker->getParent(), room->getIsometricScene()->getForegroundLayer());
+}
+
+TEST_F(GestureTest, AMissingMapFailsTheScreenAndTheEditorsLayoutLiftsTheRoom)
+{
+    EXPECT_EQ(VariantRoom::create({2000, 1000}, "NoSuchMap.tmx", false), nullptr);
+    engine::RefPtr<VariantRoom> flat = VariantRoom::create({2000, 1200}, "RoomFixture.tmx", false);
+    engine::RefPtr<VariantRoom> raised = VariantRoom::create({2000, 1200}, "RoomFixture.tmx", true);
+    ASSERT_TRUE(flat && raised);
+    EXPECT_FLOAT_EQ(raised->getIsometricScene()->getPositionY() - flat->getIsometricScene()->getPositionY(), 100);
+    EXPECT_EQ(raised->getContentSizeOfScrollLayer(), engine::Size(2000, 1200));
 }
 
 TEST_F(GestureTest, ATapIsAClickWhoseLayerPointLiesUnderTheFinger)

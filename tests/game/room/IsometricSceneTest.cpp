@@ -4,6 +4,7 @@
 #include "game/room/OrderRects.h"
 #include "tests/support/geometry/ReferenceOrderRects.h"
 
+#include <map>
 #include <random>
 
 using namespace roomtest;
@@ -93,7 +94,18 @@ TEST_F(RoomSceneTest, LoadingRulesAsATable)
         if (c.logPart) {
             EXPECT_EQ(countLogged(c.logPart), 1) << ::testing::PrintToString(logged);
         }
-        EXPECT_TRUE(gridsMatchSprites(*scene));
+        // Every item that is not shown has exactly one line naming it and where it is.
+        std::map<std::string, int> expectedLines;
+        for (size_t i = 0; i < items.size(); ++i) {
+            DecorationItem* r = items[i]->getShopItem();
+            bool covering = r && !r->isSummaryOnly() && r->getTypeId() >= DecorationItem::DecoPositionFloorCovering;
+            if (spriteOf(items[i]) || covering) continue;
+            char name[64];
+            std::snprintf(name, sizeof name, "decoration %d at (%.0f, %.0f", c.items[i].id, double(c.items[i].x),
+                          double(c.items[i].y));
+            ++expectedLines[name];
+        }
+        for (const auto& [name, count] : expectedLines) EXPECT_EQ(countLogged(name), count) << name;
     }
 }
 
