@@ -329,6 +329,8 @@ RoomItemList IsometricScene::loadRoomObjects(RoomTileMap* map, const RoomItemLis
                         !record ? "unknown decoration" : record->isSummaryOnly() ? "its package is not here"
                                                                                  : "needs a newer game");
             unavailableItems_.push_back(item);
+            // A record needing a newer game still tells where the item stands.
+            if (record && !record->isSummaryOnly() && p.z >= 0) reserveCells(item.get(), record);
             continue;
         }
         if (p.z < 0) {

@@ -72,6 +72,8 @@ TEST_F(RoomSceneTest, LoadingRulesAsATable)
         {"no picture for its rotation", {{kOneRotation, 5, 5, 0, Rotation90, Shown::Unavailable}}, "pictures do not load"},
         {"unavailable item holds its cells", {{kMissingPicture, 5, 5, 0, Rotation0, Shown::Unavailable},
                                               {kStool, 5, 5, 0, Rotation0, Shown::Invalid}}, "overlaps"},
+        {"an item for a newer game holds its cells", {{kStool, 5, 5, 0, Rotation0, Shown::Invalid},
+                                                      {1013, 5, 5, 0, Rotation0, Shown::Unavailable}}, "overlaps"},
         {"negative height", {{kStool, 5, 5, -1, Rotation0, Shown::Neither}}, "negative height"},
         {"flat item raised", {{kRug, 5, 5, 2, Rotation0, Shown::Yes}}, "put on the floor"},
         {"second floor covering", {{100120000, 0, 0, 0, Rotation0, Shown::Neither}, {kSecondFloor, 0, 0, 0, Rotation0, Shown::Neither}}, nullptr},
