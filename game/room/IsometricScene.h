@@ -90,6 +90,8 @@ public:
 
     // Sprites
     DecorationSprite* addSprite(RoomDecorationItem* item);
+    // The same, telling whether a sprite could be built at all (content) when none is added.
+    DecorationSprite* addSprite(RoomDecorationItem* item, bool& outBuildable);
     bool removeSprite(DecorationSprite* sprite);
     bool moveSprite(DecorationSprite* sprite, const ZOrderSort::Rect& to, const ZOrderSort::Rect& from);
     void rotateSprite(DecorationSprite* sprite, DecorationRotation rotation);

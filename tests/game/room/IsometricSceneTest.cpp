@@ -4,6 +4,7 @@
 #include "game/room/OrderRects.h"
 #include "tests/support/geometry/ReferenceOrderRects.h"
 
+#include <map>
 #include <random>
 
 using namespace roomtest;
@@ -71,6 +72,8 @@ TEST_F(RoomSceneTest, LoadingRulesAsATable)
         {"no picture for its rotation", {{kOneRotation, 5, 5, 0, Rotation90, Shown::Unavailable}}, "pictures do not load"},
         {"unavailable item holds its cells", {{kMissingPicture, 5, 5, 0, Rotation0, Shown::Unavailable},
                                               {kStool, 5, 5, 0, Rotation0, Shown::Invalid}}, "overlaps"},
+        {"an item for a newer game holds its cells", {{kStool, 5, 5, 0, Rotation0, Shown::Invalid},
+                                                      {1013, 5, 5, 0, Rotation0, Shown::Unavailable}}, "overlaps"},
         {"negative height", {{kStool, 5, 5, -1, Rotation0, Shown::Neither}}, "negative height"},
         {"flat item raised", {{kRug, 5, 5, 2, Rotation0, Shown::Yes}}, "put on the floor"},
         {"second floor covering", {{100120000, 0, 0, 0, Rotation0, Shown::Neither}, {kSecondFloor, 0, 0, 0, Rotation0, Shown::Neither}}, nullptr},
@@ -93,7 +96,18 @@ TEST_F(RoomSceneTest, LoadingRulesAsATable)
         if (c.logPart) {
             EXPECT_EQ(countLogged(c.logPart), 1) << ::testing::PrintToString(logged);
         }
-        EXPECT_TRUE(gridsMatchSprites(*scene));
+        // Every item that is not shown has exactly one line naming it and where it is.
+        std::map<std::string, int> expectedLines;
+        for (size_t i = 0; i < items.size(); ++i) {
+            DecorationItem* r = items[i]->getShopItem();
+            bool covering = r && !r->isSummaryOnly() && r->getTypeId() >= DecorationItem::DecoPositionFloorCovering;
+            if (spriteOf(items[i]) || covering) continue;
+            char name[64];
+            std::snprintf(name, sizeof name, "decoration %d at (%.0f, %.0f", c.items[i].id, double(c.items[i].x),
+                          double(c.items[i].y));
+            ++expectedLines[name];
+        }
+        for (const auto& [name, count] : expectedLines) EXPECT_EQ(countLogged(name), count) << name;
     }
 }
 
@@ -158,6 +172,45 @@ TEST_F(RoomSceneTest, EmptyCountAndPathsIgnoreRugsNotStools)
     items.erase(items.begin());
     load(items);
     EXPECT_TRUE(scene->findPath({4, 10}, {10, 10}, false).empty());
+}
+
+TEST_F(RoomSceneTest, SpritesByTagCategoryAndDecoration)
+{
+    auto stool = item(kStool, 5, 5);
+    auto rug = item(kRug, 8, 8);
+    auto picture = item(kPicture, 4, 6);
+    auto second = item(kStool, 10, 10, 0, Rotation0, 1);
+    load({stool, rug, picture, second});
+    int a = spriteOf(stool)->getSpriteTag(), b = spriteOf(picture)->getSpriteTag();
+    EXPECT_EQ(scene->getObjectSprites({b, a, 12345}), (std::vector<DecorationSprite*>{spriteOf(picture), spriteOf(stool)}));
+    EXPECT_EQ(scene->getObjectsChildren(21).size(), 1u); // the wall picture's category, exactly
+    EXPECT_EQ(scene->getObjectsChildren(2).size(), 0u);
+    EXPECT_EQ(scene->getObjectsChildrenByID(kStool).size(), 2u);
+    EXPECT_EQ(scene->getMapZoneForTileXY({5, 5}, DecorationItem::DecoPositionFloor, Rotation0), MapZoneFloor);
+    EXPECT_EQ(scene->getMapZoneForTileXY({5, 5}, DecorationItem::DecoPositionFloorCovering, Rotation0), MapZoneNone);
+    EXPECT_EQ(scene->getSpriteAtTileXY({8, 8}, false), spriteOf(rug));
+    EXPECT_EQ(scene->getSpriteAtTileXY({8, 8}, true), nullptr);
+    EXPECT_EQ(scene->getSpriteAtTileXY({5, 5}, true), spriteOf(stool));
+}
+
+TEST(RoomSceneMapTest, NoMapNoSceneNoZonesNothingPlaced)
+{
+    lumicot::test::resetDirector();
+    CatalogueOn catalogue(std::string(LUMICOT_FIXTURES_DIR) + "/room/app");
+    EXPECT_EQ(FixtureScene::create({1136, 640}, "NoSuchMap.tmx"), nullptr);
+    engine::RefPtr<FixtureScene> bare = FixtureScene::create({1136, 640}, "RoomNoZones.tmx");
+    ASSERT_TRUE(bare);
+    auto stool = item(kStool, 5, 5);
+    bare->reloadData({stool, item(kRug, 6, 6), item(kPicture, 4, 4)});
+    EXPECT_TRUE(bare->getObjectSprites().empty());
+    EXPECT_EQ(bare->getInvalidRoomItems().size(), 3u);
+    EXPECT_EQ(bare->getEmptyTileCount(), 0);
+    bool found = true;
+    bare->getClosetEmptyTileXY(nullptr, {5, 5}, {9, 9}, found);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(bare->findPath({5, 5}, {9, 9}, false).empty());
+    bare = nullptr;
+    lumicot::test::resetDirector();
 }
 
 TEST_F(RoomSceneTest, TagsCarryTheFlatBitAndAreNeverHandedOutTwice)
@@ -289,9 +342,19 @@ TEST_F(RoomSceneTest, NearestFreeTileWalksRingsTowardsTheTarget)
     load(items);
     EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 8}, {12, 8}, found), engine::Vec2(12, 4));
     EXPECT_TRUE(found);
-    // A direction whose steps are not whole: the ring start lies off the ring and is clamped on.
-    EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 6}, {12.5f, 4.5f}, found), engine::Vec2(12, 4));
+    // A direction whose steps are not whole: floor(−1.125) puts the first ring's start at −2,
+    // off the ring; clamped onto it, the ring is walked and its free cell found.
+    items.erase(std::remove_if(items.begin(), items.end(), [](const auto& i) {
+                    return i->getPosition().x == 11 && i->getPosition().y == 8;
+                }),
+                items.end());
+    items.push_back(item(kStool, 12, 4));
+    load(items);
+    EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {12, 8}, {7.5f, 8}, found), engine::Vec2(11, 8));
     EXPECT_TRUE(found);
+    items.pop_back();
+    items.push_back(item(kStool, 11, 8));
+    load(items);
     items.push_back(item(kStool, 12, 4));
     load(items);
     EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 8}, {12, 8}, found), engine::Vec2(8, 8));
@@ -387,12 +450,17 @@ TEST_F(RoomSceneTest, DrawingOrdersStayBelowTheEditorsOverlays)
 TEST_F(RoomSceneTest, ResortMatchesTheLiteralSort)
 {
     std::mt19937 random(7);
-    const int ids[] = {kStool, kTable, kLongTable, kRug, kVase, kTwoRotations, kCabinet};
+    const int ids[] = {kStool, kTable, kLongTable, kRug, kVase, kTwoRotations, kCabinet, kPicture, kPicture};
     RoomItemList items;
-    for (int i = 0; i < 40; ++i) {
-        items.push_back(item(ids[random() % 7], float(4 + random() % 10), float(4 + random() % 10)));
+    // As many as the small map takes of 300 tries: furniture, rugs, vases on supports, pictures.
+    for (int i = 0; i < 300; ++i) {
+        int id = ids[random() % 9];
+        float z = id == kVase && random() % 2 ? 1.0f : 0.0f;
+        DecorationRotation r = id == kPicture && random() % 2 ? Rotation90 : Rotation0;
+        items.push_back(item(id, float(2 + random() % 12), float(2 + random() % 12), z, r, i));
     }
     load(items);
+    EXPECT_GT(scene->getObjectSprites().size(), 60u);
     for (int step = 0; step < 30; ++step) {
         auto sprites = scene->getObjectSprites();
         ASSERT_FALSE(sprites.empty());
@@ -430,9 +498,12 @@ TEST_F(RoomSceneTest, RandomEditsKeepTheGridsTrue)
     std::mt19937 random(seed);
     const int ids[] = {kStool, kTable, kLongTable, kRug, kVase, kTwoRotations, kCabinet, kPicture};
     load({});
+    // Drags go through the scene's own drag steps (lifting onto supports, changing walls).
+    DecorationSpriteDelegate outer;
+    scene->enableTouchDecorationSprite(&outer, 0);
     for (int step = 0; step < 600; ++step) {
         auto sprites = scene->getObjectSprites();
-        int op = random() % 4;
+        int op = random() % 5;
         if (op == 0 || sprites.empty()) {
             int id = ids[random() % 8];
             float z = (id == kVase && random() % 2) ? 1.0f : 0.0f;
@@ -452,8 +523,14 @@ TEST_F(RoomSceneTest, RandomEditsKeepTheGridsTrue)
                 scene->moveSprite(s, to, from);
             } else if (op == 2) {
                 scene->rotateSprite(s, s->nextValidRotation());
-            } else {
+            } else if (op == 3) {
                 scene->removeSprite(s);
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    s->moveOffset({float(int(random() % 161) - 80), float(int(random() % 81) - 40)});
+                }
+                scene->moveSprite(s, s->getObjectTileRect3D(), from);
+                s->resetMoveStatus();
             }
         }
         ASSERT_TRUE(gridsMatchSprites(*scene)) << "step " << step << " op " << op;

@@ -117,6 +117,41 @@ protected:
         return nullptr;
     }
 
+    // Where a raised item's opaque pixels lie over its support, the frame shows the item: its
+    // own pixels are those of the frame with the support hidden. `with` is the frame of the
+    // room showing both, `base` the one with the support alone, `empty` the one with neither.
+    void expectDrawnOverItsSupport(RoomDecorationItem* model, RoomDecorationItem* support, const Frame& empty,
+                                   const Frame& base, const Frame& with)
+    {
+        DecorationSprite* shown = spriteOf(model);
+        DecorationSprite* shownSupport = spriteOf(support);
+        ASSERT_TRUE(shown && shownSupport);
+        shownSupport->setVisible(false);
+        Frame itemOnly = draw();
+        shownSupport->setVisible(true);
+        // The item's opaque pixels (its shadow blends with what lies under it).
+        engine::RefPtr<engine::Image> picture = engine::Image::create();
+        ASSERT_TRUE(picture->initWithImageFile(model->getShopItem()->getImageFile(shown->getDisplayRotation(), 0)));
+        auto opaqueAt = [&](const Vec2& world) {
+            Vec2 p = shown->convertToNodeSpace(world);
+            int x = int(p.x), y = picture->getHeight() - 1 - int(p.y);
+            if (x < 0 || y < 0 || x >= picture->getWidth() || y >= picture->getHeight()) return false;
+            return picture->getData()[(y * picture->getWidth() + x) * 4 + 3] == 255;
+        };
+        int over = 0, matching = 0;
+        Rect r = worldRect(shown);
+        for (int y = int(r.getMinY()) + 1; y < int(r.getMaxY()) - 1; ++y) {
+            for (int x = int(r.getMinX()) + 1; x < int(r.getMaxX()) - 1; ++x) {
+                if (x < 0 || y < 0 || x >= with.width || y >= with.height) continue;
+                if (!opaqueAt({x + 0.5f, y + 0.5f}) || difference(base.at(x, y), empty.at(x, y)) <= 30) continue;
+                ++over;
+                matching += difference(with.at(x, y), itemOnly.at(x, y)) <= 24 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(over, 3) << model->getId();
+        EXPECT_GE(matching * 10, over * 8) << model->getId() << ": " << matching << " of " << over; // filtered edges aside
+    }
+
     std::unique_ptr<CatalogueOn> catalogue_;
     engine::RefPtr<engine::Scene> root;
     engine::RefPtr<IsometricScene> room;
@@ -153,11 +188,30 @@ TEST_F(RoomRenderTest, TheStarterRoomAndTheSuitsAreShownWhole)
         expectEverythingShown(items, "suit " + std::to_string(id));
         save("suit-" + std::to_string(id));
         // Every stack: the raised item's own pixels over its support show the raised item.
+        RoomItemList coverings;
+        std::vector<std::pair<RoomDecorationItem*, RoomDecorationItem*>> stacks;
         for (DecorationSprite* top : room->getObjectSprites()) {
             if (top->getObjectOriginZ() <= 0) continue;
             DecorationSprite* support = room->getSpriteAtTileXY(top->getObjectTileOrigin(), true);
             ASSERT_TRUE(support);
             EXPECT_GT(top->getLocalZOrder(), support->getLocalZOrder()) << id;
+            stacks.push_back({top->getModel(), support->getModel()});
+        }
+        for (const auto& i : items) {
+            if (isCovering(i)) coverings.push_back(i);
+        }
+        room->reloadData(coverings);
+        Frame empty = draw();
+        EXPECT_FALSE(stacks.empty()) << "every suit has a stack";
+        for (auto [top, support] : stacks) {
+            RoomItemList pair = coverings;
+            pair.push_back(support);
+            room->reloadData(pair);
+            Frame base = draw();
+            pair.push_back(top);
+            room->reloadData(pair);
+            Frame with = draw();
+            expectDrawnOverItsSupport(top, support, empty, base, with);
         }
     }
 }
@@ -209,36 +263,7 @@ TEST_F(RoomRenderTest, EachItemDrawsOnlyInsideItsRectangle)
         EXPECT_GT(inAlone, 0);
         EXPECT_EQ(outAlone, 0);
         if (support) {
-            // Where its picture lies over the support, the raised item's colour is what is
-            // seen: its own pixels are those of the frame with the support hidden.
-            DecorationSprite* shownSupport = spriteOf(support);
-            ASSERT_TRUE(shownSupport);
-            shownSupport->setVisible(false);
-            Frame itemOnly = draw();
-            shownSupport->setVisible(true);
-            // The item's opaque pixels (its shadow blends with what lies under it).
-            engine::RefPtr<engine::Image> picture = engine::Image::create();
-            ASSERT_TRUE(picture->initWithImageFile(model->getShopItem()->getImageFile(shown->getDisplayRotation(), 0)));
-            auto opaqueAt = [&](const Vec2& world) {
-                Vec2 p = shown->convertToNodeSpace(world);
-                int x = int(p.x), y = picture->getHeight() - 1 - int(p.y);
-                if (x < 0 || y < 0 || x >= picture->getWidth() || y >= picture->getHeight()) return false;
-                return picture->getData()[(y * picture->getWidth() + x) * 4 + 3] == 255;
-            };
-            int over = 0, matching = 0;
-            Rect r = worldRect(shown);
-            for (int y = int(r.getMinY()) + 1; y < int(r.getMaxY()) - 1; ++y) {
-                for (int x = int(r.getMinX()) + 1; x < int(r.getMaxX()) - 1; ++x) {
-                    if (x < 0 || y < 0 || x >= with.width || y >= with.height) continue;
-                    bool itemHere = opaqueAt({x + 0.5f, y + 0.5f});
-                    bool supportHere = difference(base.at(x, y), empty.at(x, y)) > 30;
-                    if (!itemHere || !supportHere) continue;
-                    ++over;
-                    matching += difference(with.at(x, y), itemOnly.at(x, y)) <= 24 ? 1 : 0;
-                }
-            }
-            EXPECT_GE(over, 3);
-            EXPECT_GE(matching * 10, over * 8) << matching << " of " << over; // filtered edges aside
+            expectDrawnOverItsSupport(model, support, empty, base, with);
             ++raisedChecked;
         }
     }
