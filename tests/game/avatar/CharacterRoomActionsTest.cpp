@@ -186,6 +186,21 @@ TEST_F(CharacterRoomActionsTest, TheBathUndressesAndRedresses)
     EXPECT_EQ(player_->getMotionState(), "stand");
 }
 
+TEST_F(CharacterRoomActionsTest, DepthUpdatesOrderTheAvatarAmongTheFurniture)
+{
+    DecorationSprite* sofa = sprite(kSofa);
+    ASSERT_TRUE(sofa);
+    const engine::Rect box = sofa->getObjectTileRect();
+    // behind the sofa (nearer the walls), then in front of it (nearer the viewer)
+    player_->setPosition(actions_->pointOfTile({box.getMinX(), box.getMinY() - 1}));
+    actions_->updateZOrder();
+    EXPECT_LT(player_->getLocalZOrder(), sofa->getLocalZOrder());
+    EXPECT_EQ(player_->getObjectTileOrigin(), engine::Vec2(box.getMinX(), box.getMinY() - 1));
+    player_->setPosition(actions_->pointOfTile({box.getMaxX(), box.getMinY()}));
+    actions_->updateZOrder();
+    EXPECT_GT(player_->getLocalZOrder(), sofa->getLocalZOrder());
+}
+
 TEST_F(CharacterRoomActionsTest, TheIdleWalkRestartsTheDriver)
 {
     CharacterAI::setRandomSeed(3);
