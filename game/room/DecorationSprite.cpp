@@ -94,12 +94,9 @@ bool DecorationSprite::showImagesOf(DecorationRotation rotation)
             if (!probe) return false;
             node->setTexture(probe->getTexture());
         } else {
+            // The room logs the item that cannot be built, with its position.
             node = engine::Sprite::create(file);
-            if (!node) {
-                engine::log("DecorationSprite: layer picture %s of decoration %d does not load", file.c_str(),
-                            decorationId_);
-                return false;
-            }
+            if (!node) return false;
             node->setAnchorPoint({0, 0});
             addChild(node, index, index);
             imageNodes_[index] = node;

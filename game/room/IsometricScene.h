@@ -90,6 +90,8 @@ public:
 
     // Sprites
     DecorationSprite* addSprite(RoomDecorationItem* item);
+    // The same, telling whether a sprite could be built at all (content) when none is added.
+    DecorationSprite* addSprite(RoomDecorationItem* item, bool& outBuildable);
     bool removeSprite(DecorationSprite* sprite);
     bool moveSprite(DecorationSprite* sprite, const ZOrderSort::Rect& to, const ZOrderSort::Rect& from);
     void rotateSprite(DecorationSprite* sprite, DecorationRotation rotation);
@@ -171,7 +173,9 @@ private:
     void reserveCells(RoomDecorationItem* item, DecorationItem* record);
     bool isInsideGrid(int x, int y) const;
     void dragStep(DecorationSprite* sprite);
-    void applyOrders(const std::vector<ZOrderSort::Object*>& order, int base);
+    void applyOrders(const std::vector<ZOrderSort::Object*>& order, const std::vector<ZOrderSort::Object*>& extraBoxes,
+                     int base);
+    engine::Node* nodeFor(ZOrderSort::Object* object, const std::vector<ZOrderSort::Object*>& extraBoxes) const;
 
     engine::RefPtr<engine::Layer> backgroundLayer_, objectsLayer_, foregroundLayer_;
     engine::RefPtr<RoomTileMap> tileMap_;
@@ -192,5 +196,8 @@ private:
     // The last furniture order and the boxes it was computed from, reused while no
     // decoration box changed (avatars re-inserted every few frames while walking).
     std::vector<ZOrderSort::Object*> sortedFurniture_;
-    std::vector<std::pair<DecorationSprite*, ZOrderSort::Rect>> sortedBoxes_;
+    // Retained, so a sprite taken away since is seen by its parent, never read after it is gone.
+    std::vector<std::pair<engine::RefPtr<DecorationSprite>, ZOrderSort::Rect>> sortedBoxes_;
+    // The node of each sorted box, ordered by box address.
+    std::vector<std::pair<ZOrderSort::Object*, engine::Node*>> nodeOf_;
 };

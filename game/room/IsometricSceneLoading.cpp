@@ -329,6 +329,8 @@ RoomItemList IsometricScene::loadRoomObjects(RoomTileMap* map, const RoomItemLis
                         !record ? "unknown decoration" : record->isSummaryOnly() ? "its package is not here"
                                                                                  : "needs a newer game");
             unavailableItems_.push_back(item);
+            // A record needing a newer game still tells where the item stands.
+            if (record && !record->isSummaryOnly() && p.z >= 0) reserveCells(item.get(), record);
             continue;
         }
         if (p.z < 0) {
@@ -337,7 +339,7 @@ RoomItemList IsometricScene::loadRoomObjects(RoomTileMap* map, const RoomItemLis
             continue;
         }
         bool flat = !(record->getTileSize3D().zh > 0);
-        if (p.z > 0 && record->getTypeId() == DecorationItem::DecoPositionFloor && !flat) {
+        if (p.z > 0 && record->getTypeId() == DecorationItem::DecoPositionFloor) {
             raisedOnes.push_back(item.get());
         } else {
             (flat ? flatOnes : tallOnes).push_back(item.get());
@@ -345,11 +347,11 @@ RoomItemList IsometricScene::loadRoomObjects(RoomTileMap* map, const RoomItemLis
     }
     loading_ = true;
     auto place = [&](RoomDecorationItem* item) {
-        DecorationSprite* sprite = addSprite(item);
-        if (sprite) return;
+        bool buildable = true;
+        if (addSprite(item, buildable)) return;
         DecorationItem* record = item->getShopItem();
         // A sprite that could not be built at all is a matter of content, not of placement.
-        if (!DecorationSprite::create(item, tileSize_, mapSize_)) {
+        if (!buildable) {
             const auto& p = item->getPosition();
             engine::log("IsometricScene: decoration %d at (%.0f, %.0f, %.2f) unavailable: its pictures do not load",
                         item->getId(), double(p.x), double(p.y), double(p.z));
@@ -386,13 +388,23 @@ void IsometricScene::adoptSprite(DecorationSprite* sprite)
 
 DecorationSprite* IsometricScene::addSprite(RoomDecorationItem* item)
 {
+    bool buildable = true;
+    return addSprite(item, buildable);
+}
+
+DecorationSprite* IsometricScene::addSprite(RoomDecorationItem* item, bool& outBuildable)
+{
+    outBuildable = true;
     if (!item) return nullptr;
     DecorationItem* record = item->getShopItem();
     if (!record) return nullptr;
     int kind = record->getTypeId();
     if (kind != DecorationItem::DecoPositionFloor && kind != DecorationItem::DecoPositionWall) return nullptr;
     engine::RefPtr<DecorationSprite> sprite = DecorationSprite::create(item, tileSize_, mapSize_);
-    if (!sprite) return nullptr;
+    if (!sprite) {
+        outBuildable = false;
+        return nullptr;
+    }
     const auto& p = item->getPosition();
     ZOrderSort::Rect box = sprite->getObjectTileRect3D();
     if (kind == DecorationItem::DecoPositionFloor && box.z > 0 && sprite->isFlat()) {
@@ -431,6 +443,7 @@ void IsometricScene::clearRoomObjects()
     }
     sortedBoxes_.clear();
     sortedFurniture_.clear();
+    nodeOf_.clear();
 }
 
 void IsometricScene::addChildToBackgroundLayer(engine::Node* node, int localZOrder)

@@ -3,6 +3,7 @@
 
 #include "game/room/OrderRects.h"
 
+#include <algorithm>
 #include <cmath>
 
 DecorationSprite* IsometricScene::getSpriteAtTileXY(const engine::Vec2& matPoint, bool baseOnly) const
@@ -177,46 +178,62 @@ void IsometricScene::resortSprites(int base) { resortSprites({}, base); }
 void IsometricScene::resortSprites(const std::vector<ZOrderSort::Object*>& extraBoxes, int base)
 {
     std::vector<DecorationSprite*> sprites = getObjectSprites();
-    bool changed = true;
-    if (sprites.size() == sortedBoxes_.size()) {
-        std::set<DecorationSprite*> now(sprites.begin(), sprites.end());
-        changed = false;
-        for (const auto& [sprite, box] : sortedBoxes_) {
-            if (!now.count(sprite) || !(box == sprite->getRect())) {
-                changed = true;
-                break;
-            }
-        }
+    // The last furniture order stands while the same sprites keep the same boxes.
+    bool changed = sprites.size() != sortedBoxes_.size();
+    for (size_t i = 0; !changed && i < sortedBoxes_.size(); ++i) {
+        const auto& [sprite, box] = sortedBoxes_[i];
+        changed = sprite->getParent() != objectsLayer_.get() || !(box == sprite->getRect());
     }
     if (changed) {
         sortedBoxes_.clear();
+        nodeOf_.clear();
         std::vector<ZOrderSort::Object*> input;
+        input.reserve(sprites.size());
         for (DecorationSprite* sprite : sprites) {
             input.push_back(sprite);
             sortedBoxes_.push_back({sprite, sprite->getRect()});
+            nodeOf_.push_back({sprite, sprite});
         }
+        std::sort(nodeOf_.begin(), nodeOf_.end());
         sortedFurniture_.clear();
         ZOrderSort::orderRects(input, sortedFurniture_);
     }
+    if (extraBoxes.empty()) {
+        applyOrders(sortedFurniture_, {}, base);
+        return;
+    }
     std::vector<ZOrderSort::Object*> order = sortedFurniture_;
     ZOrderSort::insertMovingObjects(order, extraBoxes);
-    applyOrders(order, base);
+    applyOrders(order, extraBoxes, base);
 }
 
-void IsometricScene::applyOrders(const std::vector<ZOrderSort::Object*>& order, int base)
+engine::Node* IsometricScene::nodeFor(ZOrderSort::Object* object, const std::vector<ZOrderSort::Object*>& extraBoxes) const
 {
-    int count = 0;
+    auto it = std::lower_bound(nodeOf_.begin(), nodeOf_.end(), std::pair<ZOrderSort::Object*, engine::Node*>{object, nullptr});
+    if (it != nodeOf_.end() && it->first == object) return it->second;
+    // Moving boxes are few: ask them what they are.
+    return std::find(extraBoxes.begin(), extraBoxes.end(), object) != extraBoxes.end() ? dynamic_cast<engine::Node*>(object)
+                                                                                        : nullptr;
+}
+
+void IsometricScene::applyOrders(const std::vector<ZOrderSort::Object*>& order,
+                                 const std::vector<ZOrderSort::Object*>& extraBoxes, int base)
+{
+    std::vector<engine::Node*> nodes;
+    nodes.reserve(order.size());
     for (ZOrderSort::Object* object : order) {
-        if (dynamic_cast<engine::Node*>(object)) ++count;
+        if (engine::Node* node = nodeFor(object, extraBoxes)) nodes.push_back(node);
     }
+    int count = int(nodes.size());
     // Orders −3 .. −1 belong to the editor's cell overlays and the dragged sprite.
     if (base + count > -3) base = -4 - (count - 1);
+    // The orders are distinct, so the children's order depends only on the final values: a
+    // node that already has its order keeps its place (after one move most do).
     int k = 0;
-    for (ZOrderSort::Object* object : order) {
-        auto* node = dynamic_cast<engine::Node*>(object);
-        if (!node) continue;
-        if (node->getParent()) node->getParent()->reorderChild(node, base + k);
-        else node->setLocalZOrder(base + k);
-        ++k;
+    for (engine::Node* node : nodes) {
+        int z = base + k++;
+        if (node->getLocalZOrder() == z) continue;
+        if (node->getParent()) node->getParent()->reorderChild(node, z);
+        else node->setLocalZOrder(z);
     }
 }

@@ -65,6 +65,29 @@ private:
     RoomItemList items_;
 };
 
+// A screen whose room map is missing, or whose room is lifted for the editor's panels.
+class VariantRoom : public ScrollMapScene {
+public:
+    static VariantRoom* create(const engine::Size& size, const std::string& map, bool raised)
+    {
+        auto* room = new VariantRoom();
+        room->map_ = map;
+        room->setRaisedLayout(raised);
+        if (!room->init(size)) {
+            delete room;
+            return nullptr;
+        }
+        room->autorelease();
+        return room;
+    }
+
+protected:
+    IsometricScene* createIsometricScene(const engine::Size& size) override { return FixtureScene::create(size, map_); }
+
+private:
+    std::string map_;
+};
+
 class GestureTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -134,6 +157,33 @@ TEST_F(GestureTest, TheHomeViewportStartsCentredAtItsStartZoom)
     EXPECT_FLOAT_EQ(layer->getMinScale(), 1.1f * 0.568f);
     EXPECT_FLOAT_EQ(layer->getMaxScale(), 1.28f);
     EXPECT_TRUE(near(layer->getCenterPoint(), {1000, 500}));
+}
+
+TEST_F(GestureTest, TheScreenForwardsToItsRoom)
+{
+    auto stool = item(kStool, 8, 8);
+    show({stool});
+    EXPECT_EQ(room->getTiledMap(), room->getIsometricScene()->getTileMap());
+    EXPECT_EQ(room->getMapSize(), engine::Size(14, 14));
+    EXPECT_EQ(room->getTileMapTag({8, 8}, true), room->getIsometricScene()->getSpriteAtTileXY({8, 8}, true)->getSpriteTag());
+    EXPECT_EQ(room->getTileMapTag({0, 0}, true), IsometricScene::kVoidCell);
+    bool found = false;
+    EXPECT_EQ(room->getClosetEmptyTileXY({8, 8}, {10, 8}, found), Vec2(9, 8));
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(room->findPath({5, 5}, {12, 12}, false).empty());
+    engine::RefPtr<engine::Node> marker = engine::Node::create();
+    room->addChildToForground(marker.get());
+    EXPECT_EQ(marker->getParent(), room->getIsometricScene()->getForegroundLayer());
+}
+
+TEST_F(GestureTest, AMissingMapFailsTheScreenAndTheEditorsLayoutLiftsTheRoom)
+{
+    EXPECT_EQ(VariantRoom::create({2000, 1000}, "NoSuchMap.tmx", false), nullptr);
+    engine::RefPtr<VariantRoom> flat = VariantRoom::create({2000, 1200}, "RoomFixture.tmx", false);
+    engine::RefPtr<VariantRoom> raised = VariantRoom::create({2000, 1200}, "RoomFixture.tmx", true);
+    ASSERT_TRUE(flat && raised);
+    EXPECT_FLOAT_EQ(raised->getIsometricScene()->getPositionY() - flat->getIsometricScene()->getPositionY(), 100);
+    EXPECT_EQ(raised->getContentSizeOfScrollLayer(), engine::Size(2000, 1200));
 }
 
 TEST_F(GestureTest, ATapIsAClickWhoseLayerPointLiesUnderTheFinger)

@@ -4,6 +4,7 @@
 #include "game/room/OrderRects.h"
 #include "tests/support/geometry/ReferenceOrderRects.h"
 
+#include <map>
 #include <random>
 
 using namespace roomtest;
@@ -66,6 +67,13 @@ TEST_F(RoomSceneTest, LoadingRulesAsATable)
         {"raised over an unavailable support", {{kMissingPicture, 8, 8, 0, Rotation0, Shown::Unavailable},
                                                 {kVase, 8, 8, 1, Rotation0, Shown::Unavailable}}, "pictures do not load"},
         {"unknown decoration", {{99999, 5, 5, 0, Rotation0, Shown::Unavailable}}, "unknown decoration"},
+        {"package not fetched", {{2001, 5, 5, 0, Rotation0, Shown::Unavailable}}, "its package is not here"},
+        {"for a newer game", {{1013, 5, 5, 0, Rotation0, Shown::Unavailable}}, "needs a newer game"},
+        {"no picture for its rotation", {{kOneRotation, 5, 5, 0, Rotation90, Shown::Unavailable}}, "pictures do not load"},
+        {"unavailable item holds its cells", {{kMissingPicture, 5, 5, 0, Rotation0, Shown::Unavailable},
+                                              {kStool, 5, 5, 0, Rotation0, Shown::Invalid}}, "overlaps"},
+        {"an item for a newer game holds its cells", {{kStool, 5, 5, 0, Rotation0, Shown::Invalid},
+                                                      {1013, 5, 5, 0, Rotation0, Shown::Unavailable}}, "overlaps"},
         {"negative height", {{kStool, 5, 5, -1, Rotation0, Shown::Neither}}, "negative height"},
         {"flat item raised", {{kRug, 5, 5, 2, Rotation0, Shown::Yes}}, "put on the floor"},
         {"second floor covering", {{100120000, 0, 0, 0, Rotation0, Shown::Neither}, {kSecondFloor, 0, 0, 0, Rotation0, Shown::Neither}}, nullptr},
@@ -88,7 +96,18 @@ TEST_F(RoomSceneTest, LoadingRulesAsATable)
         if (c.logPart) {
             EXPECT_EQ(countLogged(c.logPart), 1) << ::testing::PrintToString(logged);
         }
-        EXPECT_TRUE(gridsMatchSprites(*scene));
+        // Every item that is not shown has exactly one line naming it and where it is.
+        std::map<std::string, int> expectedLines;
+        for (size_t i = 0; i < items.size(); ++i) {
+            DecorationItem* r = items[i]->getShopItem();
+            bool covering = r && !r->isSummaryOnly() && r->getTypeId() >= DecorationItem::DecoPositionFloorCovering;
+            if (spriteOf(items[i]) || covering) continue;
+            char name[64];
+            std::snprintf(name, sizeof name, "decoration %d at (%.0f, %.0f", c.items[i].id, double(c.items[i].x),
+                          double(c.items[i].y));
+            ++expectedLines[name];
+        }
+        for (const auto& [name, count] : expectedLines) EXPECT_EQ(countLogged(name), count) << name;
     }
 }
 
@@ -153,6 +172,45 @@ TEST_F(RoomSceneTest, EmptyCountAndPathsIgnoreRugsNotStools)
     items.erase(items.begin());
     load(items);
     EXPECT_TRUE(scene->findPath({4, 10}, {10, 10}, false).empty());
+}
+
+TEST_F(RoomSceneTest, SpritesByTagCategoryAndDecoration)
+{
+    auto stool = item(kStool, 5, 5);
+    auto rug = item(kRug, 8, 8);
+    auto picture = item(kPicture, 4, 6);
+    auto second = item(kStool, 10, 10, 0, Rotation0, 1);
+    load({stool, rug, picture, second});
+    int a = spriteOf(stool)->getSpriteTag(), b = spriteOf(picture)->getSpriteTag();
+    EXPECT_EQ(scene->getObjectSprites({b, a, 12345}), (std::vector<DecorationSprite*>{spriteOf(picture), spriteOf(stool)}));
+    EXPECT_EQ(scene->getObjectsChildren(21).size(), 1u); // the wall picture's category, exactly
+    EXPECT_EQ(scene->getObjectsChildren(2).size(), 0u);
+    EXPECT_EQ(scene->getObjectsChildrenByID(kStool).size(), 2u);
+    EXPECT_EQ(scene->getMapZoneForTileXY({5, 5}, DecorationItem::DecoPositionFloor, Rotation0), MapZoneFloor);
+    EXPECT_EQ(scene->getMapZoneForTileXY({5, 5}, DecorationItem::DecoPositionFloorCovering, Rotation0), MapZoneNone);
+    EXPECT_EQ(scene->getSpriteAtTileXY({8, 8}, false), spriteOf(rug));
+    EXPECT_EQ(scene->getSpriteAtTileXY({8, 8}, true), nullptr);
+    EXPECT_EQ(scene->getSpriteAtTileXY({5, 5}, true), spriteOf(stool));
+}
+
+TEST(RoomSceneMapTest, NoMapNoSceneNoZonesNothingPlaced)
+{
+    lumicot::test::resetDirector();
+    CatalogueOn catalogue(std::string(LUMICOT_FIXTURES_DIR) + "/room/app");
+    EXPECT_EQ(FixtureScene::create({1136, 640}, "NoSuchMap.tmx"), nullptr);
+    engine::RefPtr<FixtureScene> bare = FixtureScene::create({1136, 640}, "RoomNoZones.tmx");
+    ASSERT_TRUE(bare);
+    auto stool = item(kStool, 5, 5);
+    bare->reloadData({stool, item(kRug, 6, 6), item(kPicture, 4, 4)});
+    EXPECT_TRUE(bare->getObjectSprites().empty());
+    EXPECT_EQ(bare->getInvalidRoomItems().size(), 3u);
+    EXPECT_EQ(bare->getEmptyTileCount(), 0);
+    bool found = true;
+    bare->getClosetEmptyTileXY(nullptr, {5, 5}, {9, 9}, found);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(bare->findPath({5, 5}, {9, 9}, false).empty());
+    bare = nullptr;
+    lumicot::test::resetDirector();
 }
 
 TEST_F(RoomSceneTest, TagsCarryTheFlatBitAndAreNeverHandedOutTwice)
@@ -284,9 +342,19 @@ TEST_F(RoomSceneTest, NearestFreeTileWalksRingsTowardsTheTarget)
     load(items);
     EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 8}, {12, 8}, found), engine::Vec2(12, 4));
     EXPECT_TRUE(found);
-    // A direction whose steps are not whole: the ring start lies off the ring and is clamped on.
-    EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 6}, {12.5f, 4.5f}, found), engine::Vec2(12, 4));
+    // A direction whose steps are not whole: floor(−1.125) puts the first ring's start at −2,
+    // off the ring; clamped onto it, the ring is walked and its free cell found.
+    items.erase(std::remove_if(items.begin(), items.end(), [](const auto& i) {
+                    return i->getPosition().x == 11 && i->getPosition().y == 8;
+                }),
+                items.end());
+    items.push_back(item(kStool, 12, 4));
+    load(items);
+    EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {12, 8}, {7.5f, 8}, found), engine::Vec2(11, 8));
     EXPECT_TRUE(found);
+    items.pop_back();
+    items.push_back(item(kStool, 11, 8));
+    load(items);
     items.push_back(item(kStool, 12, 4));
     load(items);
     EXPECT_EQ(scene->getClosetEmptyTileXY(nullptr, {8, 8}, {12, 8}, found), engine::Vec2(8, 8));
@@ -382,12 +450,17 @@ TEST_F(RoomSceneTest, DrawingOrdersStayBelowTheEditorsOverlays)
 TEST_F(RoomSceneTest, ResortMatchesTheLiteralSort)
 {
     std::mt19937 random(7);
-    const int ids[] = {kStool, kTable, kLongTable, kRug, kVase, kTwoRotations, kCabinet};
+    const int ids[] = {kStool, kTable, kLongTable, kRug, kVase, kTwoRotations, kCabinet, kPicture, kPicture};
     RoomItemList items;
-    for (int i = 0; i < 40; ++i) {
-        items.push_back(item(ids[random() % 7], float(4 + random() % 10), float(4 + random() % 10)));
+    // As many as the small map takes of 300 tries: furniture, rugs, vases on supports, pictures.
+    for (int i = 0; i < 300; ++i) {
+        int id = ids[random() % 9];
+        float z = id == kVase && random() % 2 ? 1.0f : 0.0f;
+        DecorationRotation r = id == kPicture && random() % 2 ? Rotation90 : Rotation0;
+        items.push_back(item(id, float(2 + random() % 12), float(2 + random() % 12), z, r, i));
     }
     load(items);
+    EXPECT_GT(scene->getObjectSprites().size(), 60u);
     for (int step = 0; step < 30; ++step) {
         auto sprites = scene->getObjectSprites();
         ASSERT_FALSE(sprites.empty());
@@ -425,9 +498,12 @@ TEST_F(RoomSceneTest, RandomEditsKeepTheGridsTrue)
     std::mt19937 random(seed);
     const int ids[] = {kStool, kTable, kLongTable, kRug, kVase, kTwoRotations, kCabinet, kPicture};
     load({});
+    // Drags go through the scene's own drag steps (lifting onto supports, changing walls).
+    DecorationSpriteDelegate outer;
+    scene->enableTouchDecorationSprite(&outer, 0);
     for (int step = 0; step < 600; ++step) {
         auto sprites = scene->getObjectSprites();
-        int op = random() % 4;
+        int op = random() % 5;
         if (op == 0 || sprites.empty()) {
             int id = ids[random() % 8];
             float z = (id == kVase && random() % 2) ? 1.0f : 0.0f;
@@ -447,11 +523,129 @@ TEST_F(RoomSceneTest, RandomEditsKeepTheGridsTrue)
                 scene->moveSprite(s, to, from);
             } else if (op == 2) {
                 scene->rotateSprite(s, s->nextValidRotation());
-            } else {
+            } else if (op == 3) {
                 scene->removeSprite(s);
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    s->moveOffset({float(int(random() % 161) - 80), float(int(random() % 81) - 40)});
+                }
+                scene->moveSprite(s, s->getObjectTileRect3D(), from);
+                s->resetMoveStatus();
             }
         }
         ASSERT_TRUE(gridsMatchSprites(*scene)) << "step " << step << " op " << op;
     }
   }
+}
+
+namespace {
+// The outer delegate of a room in edit mode, counting what it hears.
+struct CountingDelegate : DecorationSpriteDelegate {
+    int begins = 0, moves = 0, ends = 0, clicks = 0;
+    void onDecorationSpriteClicked(DecorationSprite*, const engine::Vec2&) override { ++clicks; }
+    void onDecorationSpriteMoveBegin(DecorationSprite*, const engine::Vec2&) override { ++begins; }
+    void onDecorationSpriteMoving(DecorationSprite*, const engine::Vec2&, const engine::Vec2&) override { ++moves; }
+    void onDecorationSpriteMoveEnd(DecorationSprite*, const engine::Vec2&) override { ++ends; }
+};
+
+// The screen offset that moves a drag by (dx, dy) tiles on the fixture's 80 × 40 tiles.
+engine::Vec2 screenOffsetOfTiles(float dx, float dy)
+{
+    float a = (dx - dy) / 2, b = (dx + dy) / 2;
+    return {a * 80, -b * 40};
+}
+} // namespace
+
+TEST_F(RoomSceneTest, DraggingLiftsItemsWithHeightOntoSupports)
+{
+    auto table = item(kTable, 6, 6);
+    auto vase = item(kVase, 5, 9);
+    auto rug = item(kRug, 10, 10);
+    load({table, vase, rug});
+    CountingDelegate outer;
+    scene->enableTouchDecorationSprite(&outer, 0);
+    DecorationSprite* v = spriteOf(vase);
+    // To the tile one before the table on both axes: close enough to be lifted onto it.
+    v->moveOffset({0, 0});
+    EXPECT_EQ(outer.begins, 1);
+    v->moveOffset(screenOffsetOfTiles(0, -4));
+    EXPECT_EQ(outer.moves, 1);
+    EXPECT_EQ(v->getObjectTileOrigin(), engine::Vec2(6, 6));
+    EXPECT_FLOAT_EQ(v->getObjectOriginZ(), 1);
+    EXPECT_TRUE(scene->moveSprite(v, v->getObjectTileRect3D(), v->getTouchStartTileRect()));
+    v->updateToModel();
+    EXPECT_EQ(vase->getPosition().x, 6);
+    EXPECT_EQ(vase->getPosition().y, 6);
+    EXPECT_FLOAT_EQ(vase->getPosition().z, 1);
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+
+    // A rug dragged over the table stays on the floor and lies under it.
+    DecorationSprite* r = spriteOf(rug);
+    r->moveOffset({0, 0});
+    r->moveOffset(screenOffsetOfTiles(-4, -4));
+    EXPECT_EQ(r->getObjectTileOrigin(), engine::Vec2(6, 6));
+    EXPECT_FLOAT_EQ(r->getObjectOriginZ(), 0);
+    EXPECT_TRUE(scene->moveSprite(r, r->getObjectTileRect3D(), r->getTouchStartTileRect()));
+    EXPECT_EQ(scene->getFlatGrid().at<int>(6, 6), r->getSpriteTag());
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+
+    // The table dragged away carries its vase; its drawing order stays above the table's.
+    DecorationSprite* t = spriteOf(table);
+    t->moveOffset({0, 0});
+    EXPECT_EQ(t->getLocalZOrder(), -1);
+    EXPECT_EQ(v->getLocalZOrder(), -1);
+    EXPECT_GT(std::find(scene->getObjectsLayer()->getChildren().begin(), scene->getObjectsLayer()->getChildren().end(), v),
+              std::find(scene->getObjectsLayer()->getChildren().begin(), scene->getObjectsLayer()->getChildren().end(), t));
+    t->moveOffset(screenOffsetOfTiles(3, 3));
+    EXPECT_EQ(v->getObjectTileOrigin(), engine::Vec2(9, 9));
+    EXPECT_TRUE(scene->moveSprite(t, t->getObjectTileRect3D(), t->getTouchStartTileRect()));
+    t->resetMoveStatus();
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+    EXPECT_EQ(t->getTopSprites().size(), 1u);
+}
+
+TEST_F(RoomSceneTest, StackingHeightsAndSurfaces)
+{
+    auto table = item(kTable, 6, 6);
+    auto cabinet = item(kCabinet, 10, 10);
+    auto stool = item(kStool, 12, 12);
+    auto vase = item(kVase, 9, 9);
+    load({table, cabinet, stool, vase});
+    DecorationSprite* v = spriteOf(vase);
+    DecorationSprite* t = spriteOf(table);
+    auto tryMove = [&](const ZOrderSort::Rect& to) {
+        v->resetMoveStatus();
+        v->moveOffset({0, 0});
+        return scene->canMoveSprite(v, to, v->getTouchStartTileRect());
+    };
+    EXPECT_TRUE(tryMove({7, 7, 1, 1, 1, 0.5f})) << "onto the table at its height";
+    EXPECT_TRUE(t->getMatRect({7, 7, 0.99f, 1, 1, 0.5f}).size.width <= 0) << "0.99 does not rest on a table of height 1";
+    EXPECT_FALSE(tryMove({12, 12, 1, 1, 1, 0.5f})) << "the stool takes nothing";
+    EXPECT_FALSE(tryMove({8, 8, 1, 1, 1, 0.5f})) << "nothing under it";
+    // A raised table is no place to stand on.
+    EXPECT_FALSE(spriteOf(table)->canPlaceObjectOnTop({5, 5, 1, 1, 1, 0.5f}));
+    // Two vases on one spot of the cabinet.
+    EXPECT_TRUE(scene->moveSprite(v, {10, 10, 1, 1, 1, 0.5f}, v->getTouchStartTileRect()));
+    DecorationSprite* second = scene->addSprite(item(kVase, 10, 10, 1));
+    EXPECT_EQ(second, nullptr);
+    EXPECT_TRUE(gridsMatchSprites(*scene));
+}
+
+TEST_F(RoomSceneTest, AWallItemDraggedPastTheCornerChangesWalls)
+{
+    auto picture = item(kPicture, 4, 6, 0, Rotation0); // left wall, u = 2
+    load({picture});
+    CountingDelegate outer;
+    scene->enableTouchDecorationSprite(&outer, 0);
+    DecorationSprite* p = spriteOf(picture);
+    p->moveOffset({0, 0});
+    p->moveOffset(screenOffsetOfTiles(0, -2)); // (4, 4): in the corner, keeps its wall
+    EXPECT_EQ(p->getRotation(), Rotation0);
+    p->moveOffset(screenOffsetOfTiles(1, 0)); // (5, 4): past the corner
+    EXPECT_EQ(p->getObjectTileOrigin(), engine::Vec2(5, 4));
+    EXPECT_EQ(p->getRotation(), Rotation90);
+    EXPECT_TRUE(scene->moveSprite(p, p->getObjectTileRect3D(), p->getTouchStartTileRect()));
+    EXPECT_EQ(scene->getMapZoneForTileRect(p->getObjectTileRect3D(), DecorationItem::DecoPositionWall, p->getRotation()),
+              MapZoneWallRight);
+    EXPECT_TRUE(gridsMatchSprites(*scene));
 }

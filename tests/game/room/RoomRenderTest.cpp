@@ -7,6 +7,7 @@
 #include "engine/sprite/Sprite.h"
 #include "game/room/DecorationSuit.h"
 #include "game/room/ScrollMapScene.h"
+#include "tests/support/DirectorScriptHost.h"
 #include "tests/support/RenderHarness.h"
 
 #include <filesystem>
@@ -116,6 +117,41 @@ protected:
         return nullptr;
     }
 
+    // Where a raised item's opaque pixels lie over its support, the frame shows the item: its
+    // own pixels are those of the frame with the support hidden. `with` is the frame of the
+    // room showing both, `base` the one with the support alone, `empty` the one with neither.
+    void expectDrawnOverItsSupport(RoomDecorationItem* model, RoomDecorationItem* support, const Frame& empty,
+                                   const Frame& base, const Frame& with)
+    {
+        DecorationSprite* shown = spriteOf(model);
+        DecorationSprite* shownSupport = spriteOf(support);
+        ASSERT_TRUE(shown && shownSupport);
+        shownSupport->setVisible(false);
+        Frame itemOnly = draw();
+        shownSupport->setVisible(true);
+        // The item's opaque pixels (its shadow blends with what lies under it).
+        engine::RefPtr<engine::Image> picture = engine::Image::create();
+        ASSERT_TRUE(picture->initWithImageFile(model->getShopItem()->getImageFile(shown->getDisplayRotation(), 0)));
+        auto opaqueAt = [&](const Vec2& world) {
+            Vec2 p = shown->convertToNodeSpace(world);
+            int x = int(p.x), y = picture->getHeight() - 1 - int(p.y);
+            if (x < 0 || y < 0 || x >= picture->getWidth() || y >= picture->getHeight()) return false;
+            return picture->getData()[(y * picture->getWidth() + x) * 4 + 3] == 255;
+        };
+        int over = 0, matching = 0;
+        Rect r = worldRect(shown);
+        for (int y = int(r.getMinY()) + 1; y < int(r.getMaxY()) - 1; ++y) {
+            for (int x = int(r.getMinX()) + 1; x < int(r.getMaxX()) - 1; ++x) {
+                if (x < 0 || y < 0 || x >= with.width || y >= with.height) continue;
+                if (!opaqueAt({x + 0.5f, y + 0.5f}) || difference(base.at(x, y), empty.at(x, y)) <= 30) continue;
+                ++over;
+                matching += difference(with.at(x, y), itemOnly.at(x, y)) <= 24 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(over, 3) << model->getId();
+        EXPECT_GE(matching * 10, over * 8) << model->getId() << ": " << matching << " of " << over; // filtered edges aside
+    }
+
     std::unique_ptr<CatalogueOn> catalogue_;
     engine::RefPtr<engine::Scene> root;
     engine::RefPtr<IsometricScene> room;
@@ -152,11 +188,30 @@ TEST_F(RoomRenderTest, TheStarterRoomAndTheSuitsAreShownWhole)
         expectEverythingShown(items, "suit " + std::to_string(id));
         save("suit-" + std::to_string(id));
         // Every stack: the raised item's own pixels over its support show the raised item.
+        RoomItemList coverings;
+        std::vector<std::pair<RoomDecorationItem*, RoomDecorationItem*>> stacks;
         for (DecorationSprite* top : room->getObjectSprites()) {
             if (top->getObjectOriginZ() <= 0) continue;
             DecorationSprite* support = room->getSpriteAtTileXY(top->getObjectTileOrigin(), true);
             ASSERT_TRUE(support);
             EXPECT_GT(top->getLocalZOrder(), support->getLocalZOrder()) << id;
+            stacks.push_back({top->getModel(), support->getModel()});
+        }
+        for (const auto& i : items) {
+            if (isCovering(i)) coverings.push_back(i);
+        }
+        room->reloadData(coverings);
+        Frame empty = draw();
+        EXPECT_FALSE(stacks.empty()) << "every suit has a stack";
+        for (auto [top, support] : stacks) {
+            RoomItemList pair = coverings;
+            pair.push_back(support);
+            room->reloadData(pair);
+            Frame base = draw();
+            pair.push_back(top);
+            room->reloadData(pair);
+            Frame with = draw();
+            expectDrawnOverItsSupport(top, support, empty, base, with);
         }
     }
 }
@@ -208,36 +263,7 @@ TEST_F(RoomRenderTest, EachItemDrawsOnlyInsideItsRectangle)
         EXPECT_GT(inAlone, 0);
         EXPECT_EQ(outAlone, 0);
         if (support) {
-            // Where its picture lies over the support, the raised item's colour is what is
-            // seen: its own pixels are those of the frame with the support hidden.
-            DecorationSprite* shownSupport = spriteOf(support);
-            ASSERT_TRUE(shownSupport);
-            shownSupport->setVisible(false);
-            Frame itemOnly = draw();
-            shownSupport->setVisible(true);
-            // The item's opaque pixels (its shadow blends with what lies under it).
-            engine::RefPtr<engine::Image> picture = engine::Image::create();
-            ASSERT_TRUE(picture->initWithImageFile(model->getShopItem()->getImageFile(shown->getDisplayRotation(), 0)));
-            auto opaqueAt = [&](const Vec2& world) {
-                Vec2 p = shown->convertToNodeSpace(world);
-                int x = int(p.x), y = picture->getHeight() - 1 - int(p.y);
-                if (x < 0 || y < 0 || x >= picture->getWidth() || y >= picture->getHeight()) return false;
-                return picture->getData()[(y * picture->getWidth() + x) * 4 + 3] == 255;
-            };
-            int over = 0, matching = 0;
-            Rect r = worldRect(shown);
-            for (int y = int(r.getMinY()) + 1; y < int(r.getMaxY()) - 1; ++y) {
-                for (int x = int(r.getMinX()) + 1; x < int(r.getMaxX()) - 1; ++x) {
-                    if (x < 0 || y < 0 || x >= with.width || y >= with.height) continue;
-                    bool itemHere = opaqueAt({x + 0.5f, y + 0.5f});
-                    bool supportHere = difference(base.at(x, y), empty.at(x, y)) > 30;
-                    if (!itemHere || !supportHere) continue;
-                    ++over;
-                    matching += difference(with.at(x, y), itemOnly.at(x, y)) <= 24 ? 1 : 0;
-                }
-            }
-            EXPECT_GE(over, 3);
-            EXPECT_GE(matching * 10, over * 8) << matching << " of " << over; // filtered edges aside
+            expectDrawnOverItsSupport(model, support, empty, base, with);
             ++raisedChecked;
         }
     }
@@ -331,4 +357,82 @@ TEST_F(RoomRenderTest, TheViewportFrameBeforeAndAfterAWheelStep)
     Frame after = draw();
     save("garden-zoomed");
     EXPECT_GT(changedPixels(before, after, {0, 0, 0, 0}).second, 10000);
+}
+
+namespace {
+// The home room as a script sees it, counting clicks.
+class ScriptedRoom : public GardenRoom {
+public:
+    static ScriptedRoom* create(const engine::Size& size) { return engine::createAutoreleased<ScriptedRoom>(size); }
+    void scrollLayerClicked(const Vec2&, const Vec2& layer) override
+    {
+        ++clicks;
+        lastClick = layer;
+    }
+    int clicks = 0;
+    Vec2 lastClick;
+};
+
+struct SpriteClicks : DecorationSpriteDelegate {
+    int clicks = 0, moves = 0;
+    void onDecorationSpriteClicked(DecorationSprite*, const Vec2&) override { ++clicks; }
+    void onDecorationSpriteMoving(DecorationSprite*, const Vec2&, const Vec2&) override { ++moves; }
+};
+} // namespace
+
+TEST_F(RoomRenderTest, AScriptedRunTapsDragsPansAndZooms)
+{
+    starterRoom();
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    engine::RefPtr<ScriptedRoom> home = ScriptedRoom::create({2000, 1000});
+    ASSERT_TRUE(home);
+    scene->addChild(home.get());
+    engine::Director::getInstance()->replaceScene(scene.get());
+    root = scene;
+    draw();
+    SpriteClicks sprites;
+    home->getIsometricScene()->enableTouchDecorationSprite(&sprites, 0);
+    // A chair-sized item to tap and drag: the first floor item without anything on it.
+    DecorationSprite* target = nullptr;
+    for (DecorationSprite* s : home->getIsometricScene()->getObjectSprites()) {
+        if (s->getDecoPosition() == DecorationItem::DecoPositionFloor && !s->isFlat() && s->getObjectOriginZ() <= 0 &&
+            s->getTopSprites().empty()) {
+            target = s;
+            break;
+        }
+    }
+    ASSERT_TRUE(target);
+    const auto& size = target->getContentSize();
+    Vec2 onItem = target->convertToWorldSpace({size.width / 2, size.height / 3});
+    ASSERT_EQ(home->getIsometricScene()->getSpriteAt(onItem, false), target);
+    Vec2 start = target->getObjectTileOrigin();
+    Vec2 layerStart = home->getScrollLayer()->getPosition();
+
+    char script[1024];
+    std::snprintf(script, sizeof script,
+                  "shot script-start\n"
+                  "tap 100 100\n"                 // the garden: a click of the room
+                  "tap %.1f %.1f\n"               // the item: selected
+                  "drag %.1f %.1f %.1f %.1f 0.2\n" // the item moved by about two tiles
+                  "shot script-dragged\n"
+                  "drag 300 100 420 100 0.2\n"     // the room panned (10-point steps)
+                  "pinch 568 60 200 300 0.2\n"     // zoomed in by half, away from the furniture
+                  "shot script-pinched\n"
+                  "wheel 568 60 -2\n"              // two steps out
+                  "shot script-wheel\n",
+                  onItem.x, onItem.y, onItem.x, onItem.y, onItem.x + 2 * 80 * 0.8f, onItem.y - 2 * 40 * 0.8f);
+    engine::ScriptRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.parse(script, &error)) << error;
+    lumicot::test::DirectorScriptHost host(&harness.renderer());
+    ASSERT_TRUE(runner.run(host, outputDir));
+    EXPECT_EQ(home->clicks, 1);
+    EXPECT_EQ(sprites.clicks, 1);
+    EXPECT_GT(sprites.moves, 0);
+    EXPECT_NE(target->getObjectTileOrigin(), start);
+    EXPECT_NE(home->getScrollLayer()->getPosition(), layerStart);
+    EXPECT_NEAR(home->getScrollLayer()->getScale(), 1.2f / 1.1f / 1.1f, 1e-4);
+    for (const char* shot : {"script-start", "script-dragged", "script-pinched", "script-wheel"}) {
+        EXPECT_TRUE(std::filesystem::exists(outputDir + shot + ".png")) << shot;
+    }
 }
