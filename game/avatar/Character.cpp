@@ -40,9 +40,7 @@ Character* Character::create(CharacterModel* model)
 Character::~Character()
 {
     // The idle driver keeps its avatar without a reference.
-    if (CharacterAI::hasInstance() && CharacterAI::getInstance()->getCharacter() == this) {
-        CharacterAI::getInstance()->removeCharacter();
-    }
+    if (CharacterAI::hasInstance()) CharacterAI::getInstance()->forgetCharacter(this);
     if (frontView_) frontView_->getAnimation()->setFrameEventCallFunc(nullptr);
     if (frontView_) frontView_->getAnimation()->setMovementEventCallFunc(nullptr);
     if (backView_) backView_->getAnimation()->setFrameEventCallFunc(nullptr);

@@ -24,6 +24,8 @@ public:
 
     // nullptr without a model or when an armature export is missing.
     static Character* create(CharacterModel* model);
+    // Atlases are loaded once per process; this forgets which were (the content root changed).
+    static void clearAtlasCache();
     ~Character() override;
 
     virtual bool initWithModel(CharacterModel* model);

@@ -97,6 +97,13 @@ void CharacterAI::removeCharacter()
     avatar_ = nullptr;
 }
 
+void CharacterAI::forgetCharacter(Character* avatar)
+{
+    if (!avatar || avatar != avatar_) return;
+    avatar_ = nullptr;
+    removeCharacter();
+}
+
 void CharacterAI::startAction()
 {
     if (!avatar_) return;

@@ -22,6 +22,8 @@ public:
     // Drives `avatar` (not retained: an avatar's destruction removes it) and starts the timer.
     void addCharacter(Character* avatar);
     void removeCharacter();
+    // The driven avatar is going: stop without touching it.
+    void forgetCharacter(Character* avatar);
     Character* getCharacter() const { return avatar_; }
     void startAction();
     // Cancels the timer and plays "stand" on the driven avatar.

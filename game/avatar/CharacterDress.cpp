@@ -3,6 +3,7 @@
 
 #include "engine/armature/Skin.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/sprite/SpriteFrameCache.h"
 #include "engine/sprite/SpriteSheet.h"
 #include "game/avatar/AvatarLog.h"
 #include "game/avatar/DefaultDress.h"
@@ -33,6 +34,17 @@ std::set<std::string>& loadedAtlases()
     return atlases;
 }
 
+// Whether the item's frames are still in the frame cache (something may have emptied it).
+bool framesCached(FineryItem* item)
+{
+    for (const auto& entry : item->getDisplays()) {
+        if (entry.second.kind == engine::armature::DisplayData::Kind::SpriteFrame) {
+            return engine::SpriteFrameCache::getInstance().hasSpriteFrame(entry.second.name);
+        }
+    }
+    return true;
+}
+
 bool atlasPresent(FineryItem* item)
 {
     return loadedAtlases().count(item->getPlistPath()) != 0 ||
@@ -48,6 +60,11 @@ CustomizeOperation::ChangeList withoutDefaults(CustomizeOperation::ChangeList li
 }
 
 } // namespace
+
+void Character::clearAtlasCache()
+{
+    loadedAtlases().clear();
+}
 
 Bone* Character::findBone(const std::string& name) const
 {
@@ -69,7 +86,8 @@ void Character::initBoneNameList(engine::armature::Armature* armature)
 void Character::loadAtlas(FineryItem* item)
 {
     loadedImages_.push_back(item->getPngPath());
-    if (loadedAtlases().count(item->getPlistPath()) != 0) return;
+    if (loadedAtlases().count(item->getPlistPath()) != 0 && framesCached(item)) return;
+    loadedAtlases().erase(item->getPlistPath());
     if (!atlasPresent(item)) {
         avatar::logFaultOnce(item->getPlistPath(), "item " + std::to_string(item->getID()) + ": atlas index " +
                                                        item->getPlistPath() + " missing; its slot shows the default");

@@ -51,6 +51,7 @@ CharacterRoomActions* CharacterRoomActions::create(ScrollMapScene* scene, Charac
 CharacterRoomActions::~CharacterRoomActions()
 {
     engine::Director::getInstance()->getScheduler()->unschedule(kZOrderKey, this);
+    if (drivesIdleWalk_ && CharacterAI::hasInstance()) CharacterAI::getInstance()->setWalkStart(nullptr);
 }
 
 engine::Vec2 CharacterRoomActions::tileAt(const engine::Vec2& point, bool integral) const
@@ -282,6 +283,7 @@ void CharacterRoomActions::showMarkClick(const engine::Vec2& point)
 
 void CharacterRoomActions::setWalkCallback()
 {
+    drivesIdleWalk_ = true;
     CharacterAI::getInstance()->setWalkStart([this] {
         Character* owner = CharacterAI::getInstance()->getCharacter();
         if (!owner) return;

@@ -13,7 +13,7 @@
 #include <string>
 
 // Points are in the room scene's own space (the space of its object layer). The home scene
-// holds one of these and forwards its members of the same names.
+// holds one of these (and outlives it) and forwards its members of the same names.
 class CharacterRoomActions : public engine::Ref {
 public:
     static constexpr float kWalkSpeed = 220;          // points per second
@@ -24,7 +24,7 @@ public:
     static CharacterRoomActions* create(ScrollMapScene* scene, Character* player);
     ~CharacterRoomActions() override;
 
-    ScrollMapScene* getScrollMapScene() const { return scene_.get(); }
+    ScrollMapScene* getScrollMapScene() const { return scene_; }
     RoomTileMap* getTileMap() const { return scene_ ? scene_->getTiledMap() : nullptr; }
     IsometricScene* getRoomScene() const { return scene_ ? scene_->getIsometricScene() : nullptr; }
     Character* getPlayer() const { return player_.get(); }
@@ -69,7 +69,8 @@ private:
                     const engine::Vec2& anchor);
     void noSpace();
 
-    engine::RefPtr<ScrollMapScene> scene_;
+    ScrollMapScene* scene_ = nullptr; // the scene holds this object, not the other way round
+    bool drivesIdleWalk_ = false;
     engine::RefPtr<Character> player_;
     bool busy_ = false;
     engine::Vec2 rememberedPosition_;

@@ -9,9 +9,15 @@ namespace {
 
 // Display files read once per process: an outfit change re-dresses every worn item. Only files
 // that gave displays are kept, so an item whose package arrives later is read again then.
-const FineryItem::Displays& displaysOf(const std::string& path)
+std::map<std::string, FineryItem::Displays>& displayCache()
 {
     static std::map<std::string, FineryItem::Displays> cache;
+    return cache;
+}
+
+const FineryItem::Displays& displaysOf(const std::string& path)
+{
+    auto& cache = displayCache();
     auto it = cache.find(path);
     if (it != cache.end()) return it->second;
     FineryItem::Displays displays = CharacterParse::loadDisplays(path);
@@ -23,6 +29,11 @@ const FineryItem::Displays& displaysOf(const std::string& path)
 }
 
 } // namespace
+
+void FineryItem::clearDisplayCache()
+{
+    displayCache().clear();
+}
 
 FineryItem* FineryItem::create(ClothingMaterial* material)
 {

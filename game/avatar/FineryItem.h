@@ -20,6 +20,8 @@ public:
     static FineryItem* create(ClothingMaterial* material);
     // A copy sharing the material and the display records.
     static FineryItem* create(FineryItem* source);
+    // Display files are read once per process; this forgets them (the content root changed).
+    static void clearDisplayCache();
 
     int getID() const { return id_; }
     int getLocalID() const { return localId_; }

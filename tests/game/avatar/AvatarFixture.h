@@ -33,6 +33,8 @@ protected:
         ResTable::destroyInstance();
         ResTable::getInstance()->init();
         avatar::resetFaultLog();
+        FineryItem::clearDisplayCache();
+        Character::clearAtlasCache();
         CharacterAI::destroyInstance();
         CharacterManager::destroyInstance();
     }

@@ -1,5 +1,8 @@
 // Facing, motions, action sequences, frame events, the idle driver and the note bubble.
 #include "engine/actions/Actions.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "game/app/AudioEngine.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/avatar/Effect.h"
@@ -170,14 +173,39 @@ TEST_F(CharacterBehaviourTest, IdleDriverRollsEveryEightSeconds)
 
 TEST_F(CharacterBehaviourTest, IdleStandSoundsByGender)
 {
+    // "stand" is entry 11: a male avatar says "real_1.mp3" there, a female one nothing
+    AudioEngine::getInstance()->setEnabled(true);
     for (int gender : {0, 1}) {
+        auto backend = std::make_unique<engine::RecordingAudioBackend>();
+        engine::RecordingAudioBackend* recorder = backend.get();
+        engine::AudioPlayer::getInstance()->setBackend(std::move(backend));
         auto a = avatar(gender);
         ASSERT_TRUE(a);
         CharacterAI* ai = CharacterAI::getInstance();
         ai->addCharacter(a);
         EXPECT_EQ(ai->getSoundList()[11], gender == 0 ? "real_1.mp3" : "");
+        // find a seed whose first pick is "stand"
+        uint32_t seed = 0;
+        for (;; ++seed) {
+            std::mt19937 probe(seed);
+            if (std::uniform_int_distribution<std::size_t>(0, 12)(probe) == 11) break;
+        }
+        CharacterAI::setRandomSeed(seed);
+        ai->randomAction(0);
+        EXPECT_EQ(a->getMotionState(), "stand");
+        std::vector<std::string> played;
+        for (const auto& record : recorder->records()) {
+            if (record.call == engine::RecordingAudioBackend::Call::PlayEffect) played.push_back(record.path);
+        }
+        if (gender == 0) {
+            ASSERT_EQ(played.size(), 1u);
+            EXPECT_NE(played[0].find("real_1.mp3"), std::string::npos);
+        } else {
+            EXPECT_TRUE(played.empty());
+        }
         ai->removeCharacter();
     }
+    engine::AudioPlayer::getInstance()->setBackend(std::make_unique<engine::RecordingAudioBackend>());
 }
 
 TEST_F(CharacterBehaviourTest, NoteBubble)
@@ -193,6 +221,9 @@ TEST_F(CharacterBehaviourTest, NoteBubble)
     EXPECT_GT(a->getKessaBubble()->getPositionY(), a->getFrontHeight());
     EXPECT_EQ(a->getMotionState(), "suprise");
     EXPECT_EQ(a->getExpression(), "surprise");
+    ASSERT_NE(a->getKessaLabel(), nullptr);
+    // the label shows the text part only, "#" included
+    EXPECT_EQ(a->getKessaLabel()->getString(), "a long note that rolls past the bubble's text area #1");
     if (a->getKessaLabel()) {
         const float x0 = a->getKessaLabel()->getPositionX();
         stepFrames(5, 0.1f);

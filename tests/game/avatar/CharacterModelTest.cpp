@@ -6,6 +6,7 @@
 #include "engine/sprite/SpriteSheet.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -367,6 +368,94 @@ TEST_F(CharacterModelTest, EveryPackagedRecordMakesAWornItemOnExistingBones)
     }
     EXPECT_GE(clothes, 40);
     EXPECT_GE(faces, 20);
+}
+
+} // namespace
+
+namespace {
+
+// Items made in code on a scratch folder: the faults a broken package brings.
+class BadPackageTest : public AvatarFixture {
+protected:
+    engine::RefPtr<ClothingMaterial> material(int id, const std::string& dir)
+    {
+        engine::RefPtr<ClothingMaterial> m = ClothingMaterial::create();
+        m->setId(id);
+        m->setInternal(true);
+        m->setPackagePath(dir);
+        return m;
+    }
+    static void copy(const std::string& from, const std::string& to)
+    {
+        std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    }
+    int count(const std::string& text) const
+    {
+        int n = 0;
+        for (std::size_t at = logged.find(text); at != std::string::npos; at = logged.find(text, at + 1)) ++n;
+        return n;
+    }
+    testing_support::TempDirectory dir;
+};
+
+TEST_F(BadPackageTest, EachFaultLogsOnceAndTheSlotShowsItsDefault)
+{
+    const std::string root = dir.path() + "/";
+    // 900000001: no files at all; 900000002: a real top's display file without its atlas;
+    // 900000003: a display for a bone neither view has
+    auto none = material(900000001, root + "none/");
+    const std::string topDir = contentDir() + "220200002/";
+    copy(topDir + "220200002.json", root + "noatlas/900000002.json");
+    auto noAtlas = material(900000002, root + "noatlas/");
+    std::ofstream(root + "wing/900000003.json") << "";
+    std::filesystem::create_directories(root + "wing");
+    std::ofstream(root + "wing/900000003.json")
+        << R"({"keys": "wing", "wing": {"name": "220200002_chest.png"}})";
+    copy(topDir + "220200002_p.png", root + "wing/900000003_p.png");
+    copy(topDir + "220200002_p.plist", root + "wing/900000003_p.plist");
+    auto wing = material(900000003, root + "wing/");
+
+    auto m = model(0, {});
+    m->initMaterials({none, noAtlas, wing});
+    for (int round = 0; round < 2; ++round) {
+        engine::RefPtr<Character> avatar = Character::create(m);
+        ASSERT_TRUE(avatar);
+        // no displays: not put on; the missing atlas: worn, its slot drawn by the default top
+        EXPECT_FALSE(m->isDressPuton(none));
+        EXPECT_TRUE(m->isDressPuton(noAtlas));
+        EXPECT_EQ(shownFrame(avatar, "chest"), "2002_chest.png");
+        EXPECT_EQ(m->getTrySet().count(2002), 0u);
+        EXPECT_TRUE(m->isDressPuton(wing));
+        EXPECT_EQ(shownFrame(avatar, "pelvis"), "2003_pelvis.png");
+    }
+    EXPECT_EQ(count("900000001.json"), 1);
+    EXPECT_EQ(count("900000002_p.plist"), 1);
+    EXPECT_EQ(count("\"wing\""), 1);
+}
+
+TEST_F(BadPackageTest, AContentRootWithoutTheDefaultFolders)
+{
+    const std::string root = dir.path() + "/";
+    for (const char* name : {"KidFront0.png", "KidFront0.plist", "KidFront.ExportJson", "KidBack0.png",
+                             "KidBack0.plist", "KidBack.ExportJson", "expression.json", "shadow.png"}) {
+        copy(contentDir() + name, root + name);
+    }
+    engine::armature::ArmatureDataManager::getInstance().removeArmatureFileInfo("KidFront.ExportJson");
+    engine::armature::ArmatureDataManager::getInstance().removeArmatureFileInfo("KidBack.ExportJson");
+    engine::FileUtils::getInstance()->setSearchPaths({root});
+    FineryItem::clearDisplayCache();
+    Character::clearAtlasCache();
+    engine::RefPtr<CharacterModel> m = CharacterModel::create();
+    m->initMaterials({DefaultDress::createMaterial(DefaultDress::kShoes)});
+    for (int round = 0; round < 2; ++round) {
+        engine::RefPtr<Character> avatar = Character::create(m);
+        ASSERT_TRUE(avatar);
+        for (const char* bone : {"chest", "pelvis", "l_foot", "hair_0"}) EXPECT_EQ(shownDisplay(avatar, bone), -1) << bone;
+    }
+    for (const char* id : {"2001", "2002", "2003"}) EXPECT_EQ(count("default item " + std::string(id)), 1) << id;
+    engine::armature::ArmatureDataManager::getInstance().removeArmatureFileInfo("KidFront.ExportJson");
+    engine::armature::ArmatureDataManager::getInstance().removeArmatureFileInfo("KidBack.ExportJson");
 }
 
 } // namespace

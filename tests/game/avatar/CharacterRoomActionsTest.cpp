@@ -1,5 +1,8 @@
 // The player's avatar in the real starter room: walks, furniture, markers and depth updates.
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/scene/Director.h"
+#include "game/app/AudioEngine.h"
 #include "engine/scene/Scene.h"
 #include "game/avatar/AvatarLog.h"
 #include "game/avatar/CharacterAI.h"
@@ -81,8 +84,15 @@ protected:
 
 TEST_F(CharacterRoomActionsTest, ATapWalkReachesItsTileAndEndsStanding)
 {
+    auto backend = std::make_unique<engine::RecordingAudioBackend>();
+    engine::RecordingAudioBackend* recorder = backend.get();
+    engine::AudioPlayer::getInstance()->setBackend(std::move(backend));
+    AudioEngine::getInstance()->setEnabled(true);
     ASSERT_EQ(tileOfPlayer(), engine::Vec2(12, 22));
     walkTo({16, 17});
+    // the walking sound loops while the avatar walks
+    ASSERT_EQ(recorder->playingEffects().size(), 1u);
+    EXPECT_NE(recorder->playingEffects().begin()->second.path.find("effect_walk.mp3"), std::string::npos);
     EXPECT_EQ(player_->getMotionState(), "walk");
     EXPECT_EQ(actions_->getZOrderUpdateCount(), 1);
     ASSERT_TRUE(actions_->getPointClick());
@@ -92,6 +102,7 @@ TEST_F(CharacterRoomActionsTest, ATapWalkReachesItsTileAndEndsStanding)
     EXPECT_EQ(player_->getMotionState(), "stand");
     EXPECT_EQ(actions_->getZOrderUpdateCount(), 0);
     EXPECT_FALSE(actions_->getPointClick()->isVisible());
+    EXPECT_TRUE(recorder->playingEffects().empty());
     // the last steps went up the screen: the back view shows
     EXPECT_FALSE(player_->isFront());
     // the marker is reused
@@ -99,6 +110,7 @@ TEST_F(CharacterRoomActionsTest, ATapWalkReachesItsTileAndEndsStanding)
     walkTo({12, 22});
     EXPECT_EQ(actions_->getPointClick(), marker);
     EXPECT_TRUE(marker->isVisible());
+    engine::AudioPlayer::getInstance()->setBackend(std::make_unique<engine::RecordingAudioBackend>());
 }
 
 TEST_F(CharacterRoomActionsTest, ASecondTapStartsFromWhereTheAvatarIs)
@@ -184,6 +196,21 @@ TEST_F(CharacterRoomActionsTest, TheBathUndressesAndRedresses)
     EXPECT_FALSE(player_->isTakeOff());
     EXPECT_FALSE(actions_->isBusy());
     EXPECT_EQ(player_->getMotionState(), "stand");
+}
+
+TEST_F(CharacterRoomActionsTest, DepthUpdatesOrderTheAvatarAmongTheFurniture)
+{
+    DecorationSprite* sofa = sprite(kSofa);
+    ASSERT_TRUE(sofa);
+    const engine::Rect box = sofa->getObjectTileRect();
+    // behind the sofa (nearer the walls), then in front of it (nearer the viewer)
+    player_->setPosition(actions_->pointOfTile({box.getMinX(), box.getMinY() - 1}));
+    actions_->updateZOrder();
+    EXPECT_LT(player_->getLocalZOrder(), sofa->getLocalZOrder());
+    EXPECT_EQ(player_->getObjectTileOrigin(), engine::Vec2(box.getMinX(), box.getMinY() - 1));
+    player_->setPosition(actions_->pointOfTile({box.getMaxX(), box.getMinY()}));
+    actions_->updateZOrder();
+    EXPECT_GT(player_->getLocalZOrder(), sofa->getLocalZOrder());
 }
 
 TEST_F(CharacterRoomActionsTest, TheIdleWalkRestartsTheDriver)
