@@ -1,14 +1,11 @@
-// The desktop host's worker thread: host-wire session, request bookkeeping, login and posting.
-// Log lines never carry a password or a token.
+// The desktop host's worker thread and its host-wire session: connection, envelopes, the requests
+// waiting for their replies, heartbeats. Log lines never carry a token.
 #include "host/desktop/DesktopNetwork.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "game/dispatch/HostBridge.h"
 #include "game/protocol/NexoSend.h"
-
-#include <httplib.h>
-#include <rapidjson/document.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,14 +16,10 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <fstream>
-#include <sstream>
 
 namespace host {
 
@@ -54,35 +47,6 @@ uint32_t word(const char* bytes)
 int64_t longWord(const char* bytes)
 {
     return static_cast<int64_t>((uint64_t(word(bytes)) << 32) | word(bytes + 4));
-}
-
-bool readJson(const std::string& body, rapidjson::Document& json)
-{
-    json.Parse(body.c_str(), body.size());
-    return !json.HasParseError() && json.IsObject();
-}
-
-std::string text(const rapidjson::Document& json, const char* key)
-{
-    auto found = json.FindMember(key);
-    return found != json.MemberEnd() && found->value.IsString() ? found->value.GetString() : std::string();
-}
-
-int64_t number(const rapidjson::Document& json, const char* key, int64_t fallback)
-{
-    auto found = json.FindMember(key);
-    if (found == json.MemberEnd()) return fallback;
-    if (found->value.IsInt64()) return found->value.GetInt64();
-    if (found->value.IsBool()) return found->value.GetBool() ? 1 : 0;
-    return fallback;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream data;
-    data << in.rdbuf();
-    return in ? data.str() : std::string();
 }
 
 } // namespace
@@ -410,213 +374,6 @@ void DesktopNetwork::sendRequest(const std::vector<uint8_t>& frame, int command)
 void DesktopNetwork::send(std::vector<uint8_t> frame, int command)
 {
     post([this, frame = std::move(frame), command] { sendRequest(frame, command); });
-}
-
-void DesktopNetwork::saveToken() const
-{
-    if (settings_.tokenFile.empty()) return;
-    const std::string temporary = settings_.tokenFile + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        engine::log("desktop host: the session could not be saved");
-        return;
-    }
-    ::fchmod(fd, 0600);
-    const std::string data = token_ + "\n" + std::to_string(account_) + "\n" + name_ + "\n" + std::to_string(expires_) + "\n";
-    const bool written = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), settings_.tokenFile.c_str()) != 0) ::unlink(temporary.c_str());
-}
-
-void DesktopNetwork::forgetToken()
-{
-    token_.clear();
-    if (!settings_.tokenFile.empty()) ::unlink(settings_.tokenFile.c_str());
-}
-
-bool DesktopNetwork::resumeSavedSession()
-{
-    if (settings_.tokenFile.empty()) return false;
-    std::istringstream saved(readFile(settings_.tokenFile));
-    std::string token, account, name, expires;
-    if (!std::getline(saved, token) || token.empty() || !std::getline(saved, account)) return false;
-    std::getline(saved, name);
-    // A session past its end is not worth a round trip: the server would refuse it.
-    if (std::getline(saved, expires) && !expires.empty() && std::atoll(expires.c_str()) <= static_cast<long long>(std::time(nullptr))) {
-        ::unlink(settings_.tokenFile.c_str());
-        return false;
-    }
-    post([this, token, account, name] {
-        token_ = token;
-        account_ = std::atoll(account.c_str());
-        name_ = name;
-        const int error = openSession();
-        auto event = bridge_.loginEvent;
-        const int64_t number = account_;
-        const std::string shown = name_;
-        if (error == kSessionRefused) forgetToken();
-        engine::runOnMainThread([event, number, shown, error] { event(number, shown, error); });
-    });
-    return true;
-}
-
-void DesktopNetwork::login(const std::string& account, std::string password)
-{
-    post([this, account, password = std::move(password)]() mutable {
-        httplib::Client client(settings_.address.host, settings_.address.httpPort);
-        client.set_connection_timeout(settings_.connectTimeout);
-        client.set_read_timeout(settings_.replyTimeout);
-        httplib::Params form{{"account", account}, {"password", password}};
-        // The password lives only until the request is sent.
-        std::fill(password.begin(), password.end(), '\0');
-        password.clear();
-        httplib::Result result = client.Post("/account/login", form);
-        for (auto& field : form) std::fill(field.second.begin(), field.second.end(), '\0');
-        form.clear();
-
-        auto event = bridge_.loginEvent;
-        auto report = [event](int64_t number, std::string name, int code) {
-            engine::runOnMainThread([event, number, name, code] { event(number, name, code); });
-        };
-        const int64_t typed = std::atoll(account.c_str());
-        if (!result) {
-            report(typed, "", isNetworkAvailable() ? kCannotConnect : kNoNetwork);
-            return;
-        }
-        rapidjson::Document json;
-        if (result->status != 200 || !readJson(result->body, json) || number(json, "ret", -1) != 0) {
-            engine::log("desktop host: login refused for account %s (status %d)", account.c_str(), result->status);
-            report(typed, "", result->status == 401 || result->status == 400 ? kWrongPassword : kCannotConnect);
-            return;
-        }
-        token_ = text(json, "token");
-        expires_ = number(json, "expires", 0);
-        account_ = number(json, "account", typed);
-        name_ = text(json, "name");
-        const int error = openSession();
-        if (error == 0) saveToken();
-        else if (error == kSessionRefused) forgetToken();
-        report(account_, error == 0 ? name_ : std::string(), error);
-    });
-}
-
-void DesktopNetwork::logout()
-{
-    post([this] {
-        const std::string token = token_;
-        closeConnection();
-        failAllPending(kConnectionLost);
-        forgetToken();
-        if (token.empty()) return;
-        httplib::Client client(settings_.address.host, settings_.address.httpPort);
-        client.set_connection_timeout(settings_.connectTimeout);
-        httplib::Headers headers{{"Authorization", "Bearer " + token}};
-        if (!client.Post("/account/logout", headers, "", "text/plain"))
-            engine::log("desktop host: the server could not be told of the logout");
-    });
-}
-
-void DesktopNetwork::uploadPicture(const std::string& picturePath)
-{
-    post([this, picturePath] {
-        httplib::Client client(settings_.address.host, settings_.address.httpPort);
-        client.set_connection_timeout(settings_.connectTimeout);
-        client.set_read_timeout(settings_.replyTimeout);
-        const std::string picture = readFile(picturePath);
-        std::string url;
-        if (!picture.empty()) {
-            httplib::Headers headers{{"Authorization", "Bearer " + bearerToken()}};
-            auto result = client.Post("/cgi/upload", headers, picture, "application/octet-stream");
-            rapidjson::Document json;
-            if (result && result->status == 200 && readJson(result->body, json) && number(json, "ret", -1) == 0)
-                url = text(json, "url");
-        }
-        auto ups = bridge_.upsResult;
-        engine::runOnMainThread([ups, url] { ups(url.empty() ? 0 : 1, url); });
-    });
-}
-
-void DesktopNetwork::publishMood(const std::string& postText, const std::string& picturePath)
-{
-    post([this, postText, picturePath] {
-        httplib::Client client(settings_.address.host, settings_.address.httpPort);
-        client.set_connection_timeout(settings_.connectTimeout);
-        client.set_read_timeout(settings_.replyTimeout);
-        httplib::Headers headers{{"Authorization", "Bearer " + bearerToken()}};
-        int code = -1;
-        std::string address;
-        const std::string picture = readFile(picturePath);
-        if (!picture.empty()) {
-            auto uploaded = client.Post("/cgi/upload", headers, picture, "application/octet-stream");
-            rapidjson::Document json;
-            if (uploaded && uploaded->status == 200 && readJson(uploaded->body, json)) address = text(json, "url");
-        }
-        if (!address.empty()) {
-            auto posted = client.Post("/cgi/post", headers, httplib::Params{{"text", postText}, {"picture", address}});
-            rapidjson::Document json;
-            // The server's own codes come through as they are: -5000 for an account whose page
-            // is not opened, -211 for a refused word.
-            if (posted && readJson(posted->body, json)) code = static_cast<int>(number(json, "ret", -1));
-        }
-        auto upload = bridge_.uploadResult;
-        engine::runOnMainThread([upload, code] { upload(code); });
-    });
-}
-
-void DesktopNetwork::sendFeedback(const std::string& title, const std::string& body)
-{
-    post([this, title, body] {
-        httplib::Client client(settings_.address.host, settings_.address.httpPort);
-        client.set_connection_timeout(settings_.connectTimeout);
-        client.set_read_timeout(settings_.replyTimeout);
-        httplib::Headers headers{{"Authorization", "Bearer " + bearerToken()}};
-        auto result = client.Post("/cgi/feedback", headers, httplib::Params{{"text1", title}, {"text2", body}});
-        rapidjson::Document json;
-        const int flag = result && result->status == 200 && readJson(result->body, json) && number(json, "ret", -1) == 0;
-        auto feedback = bridge_.feedbackResult;
-        engine::runOnMainThread([feedback, flag] { feedback(flag); });
-    });
-}
-
-void DesktopNetwork::checkUpdateInfo()
-{
-    post([this] {
-        httplib::Client client(settings_.address.host, settings_.address.httpPort);
-        client.set_connection_timeout(settings_.connectTimeout);
-        client.set_read_timeout(settings_.replyTimeout);
-        auto result = client.Get("/cgi/updateInfo");
-        rapidjson::Document json;
-        int code = -2;
-        std::string message = "连接失败，请检查网络状态后重试。", url, status = message;
-        if (result && result->status == 200 && readJson(result->body, json)) {
-            code = static_cast<int>(number(json, "code", 0));
-            message = text(json, "text");
-            url = text(json, "url");
-            status = text(json, "status");
-        }
-        // Always answered, so no screen waits for ever on an unreachable server.
-        auto update = bridge_.updateResult;
-        engine::runOnMainThread([update, code, message, url, status] { update(code, message, url, status); });
-    });
-}
-
-void DesktopNetwork::checkAnnouceInfo()
-{
-    post([this] {
-        httplib::Client client(settings_.address.host, settings_.address.httpPort);
-        client.set_connection_timeout(settings_.connectTimeout);
-        client.set_read_timeout(settings_.replyTimeout);
-        auto result = client.Get("/cgi/announcement");
-        rapidjson::Document json;
-        int flag = 0;
-        std::string notice;
-        if (result && result->status == 200 && readJson(result->body, json)) {
-            flag = static_cast<int>(number(json, "flag", 0));
-            notice = text(json, "text");
-        }
-        auto answer = bridge_.noticeResult;
-        engine::runOnMainThread([answer, flag, notice] { answer(flag, notice); });
-    });
 }
 
 } // namespace host

@@ -1,6 +1,7 @@
 // Reading the server address from the environment and the settings.
 #include "host/desktop/ServerAddress.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
 
 #include <cstdlib>
@@ -39,6 +40,7 @@ ServerAddress configuredServerAddress()
     ServerAddress address;
     if (const char* configured = std::getenv("LUMICOT_SERVER"); configured && *configured) {
         if (parseServerAddress(configured, address)) return address;
+        engine::log("desktop host: LUMICOT_SERVER is not http://host:port; using the development server");
         return ServerAddress{};
     }
     const std::string stored = engine::UserDefault::getInstance()->getStringForKey(kWebHostKey);
