@@ -33,6 +33,7 @@
 #include "game/room/DecorationSprite.h"
 #include "game/scenes/BubbleLayer.h"
 #include "game/scenes/FriendManager.h"
+#include "game/scenes/IndexGuideLayer.h"
 #include "game/scenes/RoleBoardManager.h"
 #include "game/scenes/RoomLoadScene.h"
 #include "game/scenes/UserLayer.h"
@@ -157,27 +158,13 @@ void MyRoomScene::wireLayout()
     };
     wireButton(kBoardButton, "ui12_message.mp3", notYet("the guestbook"));
     wireButton(kMessageButton, "ui14_mail.mp3", notYet("the message list"));
-    wireButton(kCheckInButton, "ui13_signin.mp3", [this] {
-        if (openPanels_ > 0) return;
-        if (engine::Node* panel = screenHooks().createCheckIn()) {
-            ++openPanels_;
-            addChild(panel, 1000);
-        }
-    });
+    wireButton(kCheckInButton, "ui13_signin.mp3", [this] { openCheckIn(); });
     wireButton(kFriendButton, "ui15_friend.mp3", notYet("the friend list"));
     wireButton(kKnockButton, "ui16_knock.mp3", [this] { knock(); });
     wireButton(kMenuButton, "ui17_makeup.mp3", [this] { openMenu(); });
     wireButton(kCloseMenuButton, "ui17_makeup.mp3", [this] { closeMenu(); });
-    wireButton(kClosetButton, "ui18_dressup.mp3", [this] {
-        restoreAllCharaterState();
-        if (engine::Scene* closet = screenHooks().createCloset()) engine::Director::getInstance()->pushScene(closet);
-    });
-    wireButton(kDecorateButton, "ui19_build.mp3", [this] {
-        restoreAllCharaterState();
-        if (engine::Scene* editor = screenHooks().createDecorationEditor()) {
-            engine::Director::getInstance()->pushScene(editor);
-        }
-    });
+    wireButton(kClosetButton, "ui18_dressup.mp3", [this] { openCloset(); });
+    wireButton(kDecorateButton, "ui19_build.mp3", [this] { openDecorationEditor(); });
     wireButton(kMyRoomButton, nullptr, [this] {
         setButtonsEnabled(false);
         removeCharacterRelated();
@@ -202,6 +189,69 @@ void MyRoomScene::wireLayout()
             home->addChild(bubble, 5);
         }
         if (auto* relative = dynamic_cast<engine::ui::Layout*>(home)) relative->requestDoLayout();
+    }
+}
+
+void MyRoomScene::openCheckIn()
+{
+    if (openPanels_ > 0) return;
+    if (engine::Node* panel = screenHooks().createCheckIn()) {
+        ++openPanels_;
+        addChild(panel, 1000);
+    }
+}
+
+void MyRoomScene::openCloset()
+{
+    restoreAllCharaterState();
+    if (engine::Scene* closet = screenHooks().createCloset()) engine::Director::getInstance()->pushScene(closet);
+}
+
+void MyRoomScene::openDecorationEditor()
+{
+    restoreAllCharaterState();
+    if (engine::Scene* editor = screenHooks().createDecorationEditor()) engine::Director::getInstance()->pushScene(editor);
+}
+
+void MyRoomScene::checkIndex()
+{
+    if (!isMyRoom() || visitorMode() || guide_) return;
+    using Kind = IndexGuideLayer::Kind;
+    struct Step {
+        Kind kind;
+        int hiddenTag;   // what the guide stands in for while it shows
+        bool opensMenu;
+        std::function<void()> then;
+    };
+    const Step steps[] = {
+        {Kind::IndexZhuangbaiLayer, kClosedMenuPanel, false, [this] { checkIndex(); }},
+        {Kind::IndexZhuangbaiDecoLayer, kDecorateButton, true, [this] { openDecorationEditor(); }},
+        {Kind::IndexZhuangbaiClosetLayer, kClosetButton, true, [this] { openCloset(); }},
+        {Kind::IndexRoomRandomLayer, kKnockButton, false, [this] { knock(); }},
+        {Kind::IndexRoomCheckInLayer, kCheckInButton, false, [this] { openCheckIn(); }},
+    };
+    for (const Step& step : steps) {
+        if (IndexGuideLayer::isPlayed(step.kind)) continue;
+        const bool male = CharacterManager::getInstance()->getMyGender() == 0;
+        IndexGuideLayer* guide = IndexGuideLayer::create(step.kind, male);
+        if (!guide) return;
+        guide_ = guide;
+        if (step.opensMenu) openMenu();
+        setPanelVisible(step.hiddenTag, false);
+        const Kind kind = step.kind;
+        const int hidden = step.hiddenTag;
+        std::function<void()> then = step.then;
+        guide->setTapCallback([this, kind, hidden, then] {
+            IndexGuideLayer::setPlayed(kind);
+            setPanelVisible(hidden, true);
+            if (guide_) {
+                guide_->removeFromParent();
+                guide_ = nullptr;
+            }
+            then();
+        });
+        addChild(guide, 900);
+        return;
     }
 }
 
@@ -369,6 +419,7 @@ void MyRoomScene::onEnterTransitionDidFinish()
         proxy->loadRoleNote(roomOwner());
     }
     showUserLayer();
+    checkIndex();
     checkAppVersionOK();
 }
 

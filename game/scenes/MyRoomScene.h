@@ -21,6 +21,7 @@ class Widget;
 } // namespace ui
 } // namespace engine
 class BubbleLayer;
+class IndexGuideLayer;
 class Character;
 class UserLayer;
 class UserLayerPop;
@@ -62,6 +63,8 @@ public:
     void updateBoardBubble();
     void showUserLayer();
     void checkAppVersionOK();
+    // The first guide not yet played, in its order; nothing outside the own room.
+    void checkIndex();
     void addFriendToRoom();
     void removeCharacterRelated();
     void knock();
@@ -87,6 +90,7 @@ public:
     BubbleLayer* getBoardBubble() const { return boardBubble_; }
     int getRandomVisitState() const { return randomVisitState_; }
     int getOpenPanelCount() const { return openPanels_; }
+    IndexGuideLayer* getGuide() const { return guide_; }
     // The tile an avatar stands on.
     engine::Vec2 tileOf(Character* avatar) const;
 
@@ -101,6 +105,9 @@ private:
     void closeMenu();
     void togglePointsPop();
     void onSettings();
+    void openCheckIn();
+    void openCloset();
+    void openDecorationEditor();
     void subscribe(engine::RefPtr<engine::EventListenerCustom>& listener, const char* event,
                    std::function<void(int status)> onMain);
     void removeListeners();
@@ -113,6 +120,7 @@ private:
     engine::ui::Widget* layout_ = nullptr; // children: the node tree keeps them
     UserLayer* userLayer_ = nullptr;
     UserLayerPop* pointsPop_ = nullptr;
+    IndexGuideLayer* guide_ = nullptr;
     BubbleLayer* msgBubble_ = nullptr;
     BubbleLayer* boardBubble_ = nullptr;
     bool keepPosition_ = true;
