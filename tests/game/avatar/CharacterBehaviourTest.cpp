@@ -265,4 +265,21 @@ TEST_F(CharacterBehaviourTest, MarkersPlayOnceAndComplete)
     EXPECT_EQ(Effect::create("Nothing", {0, 0}, true), nullptr);
 }
 
+TEST_F(CharacterBehaviourTest, AMarkerIsTappedInsideItsBox)
+{
+    engine::RefPtr<Effect> effect = Effect::create("MarkClick", {300, 300}, false);
+    ASSERT_TRUE(effect);
+    scene()->addChild(effect);
+    stepFrames(1);
+    int taps = 0;
+    effect->addTouchEventListener([&](Effect*) { ++taps; });
+    lumicot::test::tap({300, 300});
+    stepFrames(1);
+    EXPECT_EQ(taps, 1);
+    lumicot::test::tap({600, 100});
+    stepFrames(1);
+    EXPECT_EQ(taps, 1);
+    effect->removeFromParent();
+}
+
 } // namespace
