@@ -202,7 +202,9 @@ void LoginScene::onEnterTransitionDidFinish()
             engine::ui::Widget* place = layout_->seekWidgetByTag(kLogoPlace);
             engine::Node* parent = place ? static_cast<engine::Node*>(place) : this;
             const engine::Size size = parent->getContentSize();
-            logo_->setPosition(size.width / 2, size.height / 2);
+            // The export's origin sits between the words and the house above them; lowering it
+            // centres the whole drawing in its place.
+            logo_->setPosition(size.width / 2, size.height / 2 - kLogoOriginDrop);
             parent->addChild(logo_);
             if (logo_->getAnimation()) logo_->getAnimation()->playWithIndex(0);
         }

@@ -37,6 +37,7 @@ public:
     static constexpr const char* kLogoExport = "Animation/LoginLogoAnimation/LoginLogoAnimation.ExportJson";
     static constexpr const char* kLogoArmature = "LoginLogoAnimation";
     static constexpr float kTransition = 0.5f;
+    static constexpr float kLogoOriginDrop = 70;
     enum Tag { kPlayButton = 2, kVisitButton = 3, kPanel = 4, kAccountField = 5, kPasswordField = 6,
                kLoginButton = 7, kClosePanelButton = 8, kLogoPlace = 9 };
 

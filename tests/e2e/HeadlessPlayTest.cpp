@@ -87,6 +87,25 @@ TEST(HeadlessPlayTest, StartScreenIsTheLoginScreenWithPlayAndVisit)
     EXPECT_NE(readText(work / "log.txt").find("LoginScene: enter"), std::string::npos);
 }
 
+// Play on the desktop: there is no social-network application for a fast login, so the account
+// panel opens, and both start buttons stay usable.
+TEST(HeadlessPlayTest, PlayOpensTheAccountPanel)
+{
+    testing_support::TempDirectory temp;
+    const fs::path work = temp.path();
+    fs::create_directories(work / "data");
+    ASSERT_TRUE(play(work, "wait 1\nshot before\ntap 568 177\nwait 1\nshot panel\n"));
+    engine::RefPtr<engine::Image> before = shotOf(work, "before");
+    engine::RefPtr<engine::Image> panel = shotOf(work, "panel");
+    ASSERT_TRUE(before && panel);
+    const engine::Color4B cream{253, 248, 226, 255};
+    const Region inside{300, 340, 460, 380};
+    EXPECT_EQ(countPixels(*before, inside, cream, 6), 0);
+    EXPECT_GT(countPixels(*panel, inside, cream, 6), 5000) << "the account panel is open";
+    const engine::Color4B visitBlue{106, 181, 230, 255};
+    EXPECT_GT(countPixels(*panel, {460, 535, 680, 595}, visitBlue, 10), 2000) << "the visit button is back";
+}
+
 // Visitor mode: straight into the visitor's room with its avatar, which walks where tapped.
 TEST(HeadlessPlayTest, VisitorModeShowsTheVisitorRoomAndTheAvatarWalks)
 {
