@@ -2,6 +2,7 @@
 #include "engine/platform/UserDefault.h"
 
 #include "engine/base/Log.h"
+#include "engine/formats/JsonDocument.h"
 #include "engine/platform/FileUtils.h"
 
 #include <rapidjson/document.h>
@@ -64,11 +65,12 @@ UserDefault::UserDefault(std::string path) : path_(std::move(path))
 void UserDefault::load()
 {
     std::vector<uint8_t> bytes;
-    if (!FileUtils::getInstance()->readFile(path_, bytes)) {
+    if (!FileUtils::getInstance()->isFileExist(path_)) {
         return; // first start
     }
+    json::readTextFile(path_, bytes);
     rapidjson::Document document;
-    document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    json::parseText(document, reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (document.HasParseError() || !document.IsObject()) {
         // Keep the unreadable file aside instead of overwriting it with the next change.
         std::string aside = path_ + ".unreadable";
