@@ -147,7 +147,9 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) const
     auto it = key ? values_.find(key) : values_.end();
     if (it == values_.end()) return defaultValue;
     if (auto* i = std::get_if<int>(&it->second)) return *i;
-    if (auto* d = std::get_if<double>(&it->second)) return static_cast<int>(*d);
+    // A stored double converts only when an int can hold it (the file may hold anything).
+    if (auto* d = std::get_if<double>(&it->second))
+        return *d > -2147483649.0 && *d < 2147483648.0 ? static_cast<int>(*d) : defaultValue;
     if (auto* b = std::get_if<bool>(&it->second)) return *b ? 1 : 0;
     return defaultValue;
 }

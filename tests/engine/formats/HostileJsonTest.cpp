@@ -139,4 +139,19 @@ TEST_F(HostileJsonFileTest, SettingsFileOverTheCapIsSetAside)
     EXPECT_TRUE(fs::exists(dir_ / (std::string(engine::UserDefault::kFileName) + ".unreadable")));
 }
 
+TEST_F(HostileJsonFileTest, SettingsNumbersAnIntCannotHoldAreNotReadAsIntegers)
+{
+    write(engine::UserDefault::kFileName,
+          R"({"big": -4.2e35, "huge": 1e300, "edge": 2147483647.0, "past": 2147483648.0, "low": -2147483648.0,
+              "fraction": -7.9})");
+    auto* store = engine::UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("big", 5), 5);
+    EXPECT_EQ(store->getIntegerForKey("huge", 5), 5);
+    EXPECT_EQ(store->getIntegerForKey("past", 5), 5);
+    EXPECT_EQ(store->getIntegerForKey("edge", 5), 2147483647);
+    EXPECT_EQ(store->getIntegerForKey("low", 5), -2147483647 - 1);
+    EXPECT_EQ(store->getIntegerForKey("fraction", 5), -7);
+    EXPECT_DOUBLE_EQ(store->getDoubleForKey("big"), -4.2e35);
+}
+
 } // namespace
