@@ -6,7 +6,32 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <vector>
+
 namespace engine::json {
+
+namespace {
+
+// The parser turns some literals too large for a double into infinity instead of refusing them
+// as it refuses "1e309". Walked without recursion, like the parse.
+bool holdsNonFiniteNumber(const rapidjson::Value& root)
+{
+    std::vector<const rapidjson::Value*> pending{&root};
+    while (!pending.empty()) {
+        const rapidjson::Value* value = pending.back();
+        pending.pop_back();
+        if (value->IsDouble() && !std::isfinite(value->GetDouble())) return true;
+        if (value->IsArray()) {
+            for (const auto& item : value->GetArray()) pending.push_back(&item);
+        } else if (value->IsObject()) {
+            for (const auto& member : value->GetObject()) pending.push_back(&member.value);
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 bool parseText(rapidjson::Document& document, const char* text, std::size_t size)
 {
@@ -16,7 +41,14 @@ bool parseText(rapidjson::Document& document, const char* text, std::size_t size
         return false;
     }
     document.Parse<rapidjson::kParseIterativeFlag>(size == 0 ? "" : text, size);
-    return !document.HasParseError();
+    if (document.HasParseError()) return false;
+    if (holdsNonFiniteNumber(document)) {
+        log("JSON: a number beyond double range; not taken");
+        // Leaves the document with the parser's own error for such a number.
+        document.Parse<rapidjson::kParseIterativeFlag>("1e309");
+        return false;
+    }
+    return true;
 }
 
 bool parseText(rapidjson::Document& document, const std::string& text)

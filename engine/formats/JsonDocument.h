@@ -16,7 +16,8 @@ inline constexpr std::size_t kMaxTextBytes = std::size_t(16) << 20;
 
 // Parses `size` bytes into `document`. The parser keeps its nesting on the heap, so a text of
 // nothing but opening brackets fails cleanly instead of overflowing the stack. Text over the cap
-// is not parsed and leaves the document with a parse error. True when the text parsed.
+// is not parsed, and a number beyond double range is refused as the parser refuses "1e309": both
+// leave the document with a parse error. True when the text parsed.
 bool parseText(rapidjson::Document& document, const char* text, std::size_t size);
 bool parseText(rapidjson::Document& document, const std::string& text);
 

@@ -70,6 +70,20 @@ TEST(HostileJsonTest, TextOverTheCapIsNotParsed)
     EXPECT_TRUE(document.HasParseError());
 }
 
+TEST(HostileJsonTest, NumbersBeyondDoubleRangeAreRefusedHoweverWritten)
+{
+    // The parser itself refuses the first; the others it would turn into infinity.
+    for (const char* text : {R"({"n": 1e309})", R"({"n": -4000409114335411111e308})", R"([[{"a": [18446744073709551616e300]}]])",
+                             R"({"size": {"zh": 17976931348623159e292}})"}) {
+        rapidjson::Document document;
+        EXPECT_FALSE(engine::json::parseText(document, text)) << text;
+        EXPECT_TRUE(document.HasParseError()) << text;
+        EXPECT_EQ(document.GetParseError(), rapidjson::kParseErrorNumberTooBig) << text;
+    }
+    rapidjson::Document document;
+    EXPECT_TRUE(engine::json::parseText(document, R"({"n": 1.7976931348623157e308, "m": -5e-324})"));
+}
+
 class HostileJsonFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -130,6 +144,16 @@ TEST_F(HostileJsonFileTest, SettingsFileNestedTooDeepIsSetAsideAndTheGameStarts)
         engine::UserDefault::destroyInstance();
         EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("n", 7), 3);
     }
+}
+
+TEST_F(HostileJsonFileTest, SettingsFileWithANumberBeyondDoubleRangeIsSetAsideAndChangesSurvive)
+{
+    write(engine::UserDefault::kFileName, R"({"n": -4000409114335411111e308, "kWebHost": "http://h"})");
+    auto* store = engine::UserDefault::getInstance();
+    EXPECT_EQ(store->getStringForKey("kWebHost", "none"), "none");
+    store->setIntegerForKey("fuzz", 3);
+    engine::UserDefault::destroyInstance();
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("fuzz", 7), 3);
 }
 
 TEST_F(HostileJsonFileTest, SettingsFileOverTheCapIsSetAside)
