@@ -57,8 +57,9 @@ def main():
 
     write("layout", "seed-doc-example.json", doc_example("layout.md"))
     write("layout", "seed-all-widgets.json", (FIXTURES / "ui" / "all_widgets.json").read_bytes())
-    for path in sorted((CONTENT / "userinterface").rglob("*.json")):
-        write("layout", "seed-" + path.name, path.read_bytes())
+    for path in sorted(CONTENT.rglob("*.json")):
+        if b'"lumicot-layout"' in path.read_bytes()[:200]:
+            write("layout", "seed-" + path.name, path.read_bytes())
 
     write("spritesheet", "seed-doc-example.plist", doc_example("spritesheet.md"))
     for path in sorted((FIXTURES / "ui").glob("*.plist")) + sorted(CONTENT.rglob("*.plist")):
