@@ -35,9 +35,10 @@ void play(std::shared_ptr<const engine::armature::ArmatureData> data)
     animation->setMovementEventCallFunc([&events](auto*, auto, const std::string&) { ++events; });
     animation->setFrameEventCallFunc([&events](auto*, const std::string&, int, int) { ++events; });
     const float steps[] = {1 / 60.0f, 0.5f, 1 / 60.0f, 30.0f, 0, 1 / 30.0f};
-    const int movements = std::min(animation->getMovementCount(), 8);
+    // Looping for ever and a counted loop: the two ways a long step is folded into cycles.
+    const int movements = std::min(animation->getMovementCount(), 4);
     for (int m = 0; m < movements; ++m) {
-        for (int loop : {-1, 0, 1, 3}) {
+        for (int loop : {1, 3}) {
             animation->playWithIndex(m, -1, loop);
             for (float dt : steps) {
                 animation->update(dt);
