@@ -1,0 +1,154 @@
+// The login screen through the real desktop host against a development server started by the
+// test: a demo account arrives in its furnished room, a player without a role is sent on.
+#include "game/account/LoginScene.h"
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/TextField.h"
+#include "game/account/SystemInfo.h"
+#include "game/app/ScreenHooks.h"
+#include "game/app/UserAccount.h"
+#include "game/avatar/Character.h"
+#include "game/avatar/CharacterManager.h"
+#include "game/catalogue/ResTable.h"
+#include "game/protocol/SocketProxy.h"
+#include "game/room/DecorationManager.h"
+#include "game/scenes/FriendManager.h"
+#include "game/scenes/MyRoomScene.h"
+#include "game/scenes/RoomLoadScene.h"
+#include "game/scenes/UserLayer.h"
+#include "engine/ui/Text.h"
+#include "host/desktop/DesktopHostServices.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumicot::test::ServerProcess;
+using testing_support::pumpUntil;
+
+template <typename T>
+T* layerOf(engine::Scene* scene)
+{
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren()) {
+        if (auto* found = dynamic_cast<T*>(child)) return found;
+    }
+    return nullptr;
+}
+
+class LoginServerTest : public lumicot::test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        UserAccount::getInstance()->reset();
+        SystemInfo::destroyInstance();
+        FriendManager::destroyInstance();
+        CharacterManager::destroyInstance();
+        auto* files = engine::FileUtils::getInstance();
+        savedPaths_ = files->getSearchPaths();
+        files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content/"});
+        files->setWritablePath(dir_.path() + "/");
+        engine::UserDefault::destroyInstance();
+        server_ = std::make_unique<ServerProcess>(dir_.path() + "/server");
+        ASSERT_TRUE(server_->start()) << "the development server did not start";
+        host::DesktopNetwork::Settings settings;
+        settings.address.host = "127.0.0.1";
+        settings.address.httpPort = server_->httpPort();
+        settings.address.gamePort = server_->gamePort();
+        settings.tokenFile = dir_.path() + "/session.token";
+        services_ = std::make_unique<host::DesktopHostServices>();
+        services_->attachNetwork(std::make_unique<host::DesktopNetwork>(settings, host::DesktopNetwork::hostBridge()));
+        host::setServices(services_.get());
+        ResTable::destroyInstance();
+        ResTable::getInstance()->init();
+        SystemInfo::getInstance()->updateAppVersionInfo();
+        engine::Scene* scene = LoginScene::createScene();
+        engine::Director::getInstance()->runWithScene(scene);
+        lumicot::test::stepFrames(2);
+        login_ = layerOf<LoginScene>(scene);
+        ASSERT_NE(login_, nullptr);
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        SocketProxy::getInstance()->registerCallback(nullptr);
+        host::setServices(nullptr);
+        services_.reset();
+        server_.reset();
+        resetScreenHooks();
+        UserAccount::getInstance()->reset();
+        SystemInfo::destroyInstance();
+        ResTable::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::getInstance()->setSearchPaths(savedPaths_);
+    }
+
+    void logIn(const char* account)
+    {
+        login_->showPanel();
+        login_->getAccountField()->setString(account);
+        login_->getPasswordField()->setString(ServerProcess::kDemoPassword);
+        login_->onLogin();
+    }
+
+    // Steps frames while the host's thread answers, until `done` or ten seconds.
+    static bool play(const std::function<bool()>& done)
+    {
+        return pumpUntil([&] {
+            lumicot::test::stepFrames(1);
+            return done();
+        }, std::chrono::seconds(20));
+    }
+
+    testing_support::TempDirectory dir_;
+    std::vector<std::string> savedPaths_;
+    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<host::DesktopHostServices> services_;
+    LoginScene* login_ = nullptr;
+};
+
+TEST_F(LoginServerTest, DemoAccountLogsInAndArrivesInItsFurnishedRoom)
+{
+    logIn("10002");
+    bool sawLoading = false;
+    MyRoomScene* room = nullptr;
+    ASSERT_TRUE(play([&] {
+        engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+        sawLoading = sawLoading || layerOf<RoomLoadScene>(running) != nullptr;
+        room = layerOf<MyRoomScene>(running);
+        return room != nullptr && !engine::Director::getInstance()->isInTransition();
+    })) << "the home room is reached";
+    EXPECT_TRUE(sawLoading);
+    CharacterManager* characters = CharacterManager::getInstance();
+    EXPECT_GT(characters->getOwnUserId(), 0);
+    EXPECT_EQ(FriendManager::getInstance()->getRoomOwnerID(), characters->getOwnUserId());
+    EXPECT_TRUE(room->isMyRoom());
+    EXPECT_FALSE(DecorationManager::getInstance()->getRoomItems().empty()) << "the demo room is furnished";
+    ASSERT_NE(room->getPlayer(), nullptr) << "the own avatar stands in the room";
+    EXPECT_EQ(room->tileOf(room->getPlayer()), engine::Vec2(MyRoomScene::kFirstTileX, MyRoomScene::kFirstTileY));
+    ASSERT_NE(room->getUserLayer(), nullptr);
+    EXPECT_FALSE(room->getUserLayer()->isGuest());
+    EXPECT_EQ(room->getUserLayer()->getNameText()->getString(), "阿杰");
+}
+
+TEST_F(LoginServerTest, PlayerWithoutRoleIsSentToRoleCreation)
+{
+    std::vector<int64_t> asked;
+    screenHooks().createRoleCreation = [&asked](int64_t uid, int64_t) -> engine::Scene* {
+        asked.push_back(uid);
+        return engine::Scene::create();
+    };
+    logIn("10006");
+    ASSERT_TRUE(play([&] { return !asked.empty(); }));
+    EXPECT_EQ(asked[0], CharacterManager::getInstance()->getOwnUserId());
+    EXPECT_FALSE(CharacterManager::getInstance()->getHasRole());
+}
+
+} // namespace
