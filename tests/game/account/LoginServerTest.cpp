@@ -21,11 +21,14 @@
 #include "engine/ui/Text.h"
 #include "host/desktop/DesktopHostServices.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/RenderHarness.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -42,11 +45,11 @@ T* layerOf(engine::Scene* scene)
     return nullptr;
 }
 
-class LoginServerTest : public lumicot::test::EngineTest {
+class LoginServerTest : public lumicot::test::RenderTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        RenderTest::SetUp();
         UserAccount::getInstance()->reset();
         SystemInfo::destroyInstance();
         FriendManager::destroyInstance();
@@ -77,7 +80,7 @@ protected:
     }
     void TearDown() override
     {
-        EngineTest::TearDown();
+        RenderTest::TearDown();
         SocketProxy::getInstance()->registerCallback(nullptr);
         host::setServices(nullptr);
         services_.reset();
@@ -98,6 +101,16 @@ protected:
         login_->onLogin();
     }
 
+    // Draws the screen now and keeps it as build/shots/NAME.png for a look.
+    const engine::Image& shot(const std::string& name)
+    {
+        showFrame();
+        const engine::Image& image = harness.readBack();
+        std::filesystem::create_directories(std::string(LUMICOT_BINARY_DIR) + "/shots");
+        image.saveToFile(std::string(LUMICOT_BINARY_DIR) + "/shots/" + name + ".png");
+        return image;
+    }
+
     // Steps frames while the host's thread answers, until `done` or ten seconds.
     static bool play(const std::function<bool()>& done)
     {
@@ -116,6 +129,7 @@ protected:
 
 TEST_F(LoginServerTest, DemoAccountLogsInAndArrivesInItsFurnishedRoom)
 {
+    shot("login_screen");
     logIn("10002");
     bool sawLoading = false;
     MyRoomScene* room = nullptr;
@@ -136,6 +150,20 @@ TEST_F(LoginServerTest, DemoAccountLogsInAndArrivesInItsFurnishedRoom)
     ASSERT_NE(room->getUserLayer(), nullptr);
     EXPECT_FALSE(room->getUserLayer()->isGuest());
     EXPECT_EQ(room->getUserLayer()->getNameText()->getString(), "阿杰");
+
+    lumicot::test::stepFrames(30);
+    shot("home_room");
+    // The avatar is drawn at its tile: its pixels differ from the same spot without it.
+    const engine::Vec2 feet = room->getPlayer()->convertToWorldSpace({0, 0});
+    const engine::Rect body{feet.x - 30, feet.y + 10, 60, 90};
+    room->getPlayer()->setVisible(false);
+    showFrame();
+    const engine::Color4B under = harness.pixelAtDesign(feet.x, feet.y + 50);
+    const int without = harness.countPixelsNear(body, under, 8);
+    room->getPlayer()->setVisible(true);
+    showFrame();
+    const int with = harness.countPixelsNear(body, under, 8);
+    EXPECT_LT(with + 500, without) << "the avatar covers the floor where it stands";
 }
 
 TEST_F(LoginServerTest, PlayerWithoutRoleIsSentToRoleCreation)
