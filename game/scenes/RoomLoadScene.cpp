@@ -554,6 +554,8 @@ void RoomLoadScene::showErrorDialog(const std::string& text, bool withCancel, in
     backdrop_ = engine::LayerColor::create({0, 0, 0, 0}, size.width, size.height);
     addChild(backdrop_, kBackdropZOrder);
     dialog_ = dialog;
+    // The backdrop dims the loading screen; the dialog's own dimming would darken it twice.
+    dialog->setBackGroundColorType(engine::ui::Layout::BackGroundColorType::NONE);
     dialog->setContentText(text);
     dialog->setDoneButtonText("重试");
     if (withCancel) dialog->setCancelButtonText("取消");

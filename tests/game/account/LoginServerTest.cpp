@@ -18,6 +18,12 @@
 #include "game/scenes/MyRoomScene.h"
 #include "game/scenes/RoomLoadScene.h"
 #include "game/scenes/UserLayer.h"
+#include "game/scenes/RoomLoadingLayer.h"
+#include "game/app/DialogLayer.h"
+#include "engine/ui/AtlasLabel.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/label/Label.h"
 #include "engine/ui/Text.h"
 #include "host/desktop/DesktopHostServices.h"
 #include "tests/support/EngineTest.h"
@@ -177,6 +183,69 @@ TEST_F(LoginServerTest, PlayerWithoutRoleIsSentToRoleCreation)
     ASSERT_TRUE(play([&] { return !asked.empty(); }));
     EXPECT_EQ(asked[0], CharacterManager::getInstance()->getOwnUserId());
     EXPECT_FALSE(CharacterManager::getInstance()->getHasRole());
+}
+
+RoomLoadScene* runningLoad()
+{
+    return layerOf<RoomLoadScene>(engine::Director::getInstance()->getRunningScene());
+}
+
+TEST_F(LoginServerTest, FrozenServerHoldsTheLoadWithTheBarOnScreen)
+{
+    logIn("10003");
+    // Held past the role, so the bar has moved on.
+    ASSERT_TRUE(play([] {
+        return runningLoad() != nullptr && !engine::Director::getInstance()->isInTransition() && runningLoad()->getStep() >= 3;
+    }));
+    server_->freeze();
+    RoomLoadScene* load = runningLoad();
+    // Answers already on their way when the server froze still land; then nothing moves.
+    lumicot::test::stepFrames(60);
+    const int step = load->getStep();
+    lumicot::test::stepFrames(60);
+    EXPECT_EQ(load->getStep(), step) << "the load waits for the frozen server";
+    EXPECT_GE(step, 3);
+    shot("room_loading");
+    RoomLoadingLayer* layer = load->getLoadingLayer();
+    EXPECT_LT(layer->getProgress(), 100);
+    EXPECT_EQ(layer->getPercentLabel()->getString(), std::to_string(layer->getProgress()));
+    EXPECT_FLOAT_EQ(layer->getBar()->getPercent(), float(std::max(layer->getProgress(), 5)));
+    server_->thaw();
+    ASSERT_TRUE(play([] {
+        return layerOf<MyRoomScene>(engine::Director::getInstance()->getRunningScene()) != nullptr;
+    })) << "the load goes on once the server does";
+}
+
+TEST_F(LoginServerTest, StoppedServerBringsRetryTheSixthFailureCancelAndARestartFinishes)
+{
+    logIn("10003");
+    ASSERT_TRUE(play([] { return runningLoad() != nullptr && !engine::Director::getInstance()->isInTransition(); }));
+    server_->stop();
+    RoomLoadScene* load = runningLoad();
+    auto pressRetry = [&] {
+        lumicot::test::stepFrames(60);
+        engine::ui::Button* retry = load->getDialog()->getDoneButton();
+        const engine::Size size = retry->getContentSize();
+        lumicot::test::tap(retry->convertToWorldSpace({size.width / 2, size.height / 2}));
+        lumicot::test::stepFrames(40);
+    };
+    for (int failure = 1; failure <= 6; ++failure) {
+        ASSERT_TRUE(play([&] { return load->getDialog() != nullptr; })) << failure;
+        const bool cancel = load->getDialog()->getCancelButton() != nullptr;
+        EXPECT_EQ(cancel, failure == 6) << failure;
+        if (failure == 6) {
+            EXPECT_NE(load->getDialog()->getContentLabel()->getString().find("点击取消回到登录界面。"), std::string::npos);
+            lumicot::test::stepFrames(60);
+            shot("room_loading_retry_cancel");
+            break;
+        }
+        pressRetry();
+    }
+    ASSERT_TRUE(server_->start());
+    pressRetry();
+    ASSERT_TRUE(play([] {
+        return layerOf<MyRoomScene>(engine::Director::getInstance()->getRunningScene()) != nullptr;
+    })) << "retry after the restart finishes the load";
 }
 
 } // namespace
