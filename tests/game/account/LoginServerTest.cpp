@@ -185,6 +185,39 @@ TEST_F(LoginServerTest, PlayerWithoutRoleIsSentToRoleCreation)
     EXPECT_FALSE(CharacterManager::getInstance()->getHasRole());
 }
 
+RoomLoadScene* runningLoad();
+
+TEST_F(LoginServerTest, FriendsRoomShowsItsOwnerAndTheVisitingPanels)
+{
+    logIn("10002");
+    MyRoomScene* home = nullptr;
+    ASSERT_TRUE(play([&] {
+        home = layerOf<MyRoomScene>(engine::Director::getInstance()->getRunningScene());
+        return home != nullptr && !engine::Director::getInstance()->isInTransition();
+    }));
+    const auto& friends = FriendManager::getInstance()->getFriends();
+    ASSERT_FALSE(friends.empty()) << "the demo account has friends";
+    const int64_t friendId = friends.front()->getUid();
+    home->enterRoom(friendId, false);
+    MyRoomScene* visit = nullptr;
+    ASSERT_TRUE(play([&] {
+        visit = layerOf<MyRoomScene>(engine::Director::getInstance()->getRunningScene());
+        return visit != nullptr && !visit->isMyRoom() && !engine::Director::getInstance()->isInTransition();
+    })) << "the friend's room is reached"
+        << (runningLoad() && runningLoad()->getDialog() ? " (a loading dialog is up)" : "");
+    EXPECT_FALSE(visit->isMyRoom());
+    EXPECT_EQ(FriendManager::getInstance()->getRoomOwnerID(), friendId);
+    ASSERT_NE(visit->getOwner(), nullptr) << "the owner stands in the room";
+    EXPECT_TRUE(visit->getLayout()->seekWidgetByTag(MyRoomScene::kVisitPanel)->isVisible());
+    EXPECT_TRUE(visit->getLayout()->seekWidgetByTag(MyRoomScene::kMyRoomPanel)->isVisible());
+    EXPECT_FALSE(visit->getLayout()->seekWidgetByTag(MyRoomScene::kHomePanel)->isVisible());
+    ASSERT_NE(visit->getUserLayer(), nullptr);
+    EXPECT_TRUE(visit->getUserLayer()->isGuest());
+    EXPECT_EQ(visit->getUserLayer()->getNameText()->getString(), FriendManager::getInstance()->getFriendName(friendId));
+    lumicot::test::stepFrames(30);
+    shot("friend_room");
+}
+
 RoomLoadScene* runningLoad()
 {
     return layerOf<RoomLoadScene>(engine::Director::getInstance()->getRunningScene());
