@@ -65,6 +65,9 @@ S2C_AddRoleBoard addRoleBoard(GameContext& ctx, const C2S_AddRoleBoard& request)
     note.word.image = request.image;
     note.word.text = request.text;
     note.gender = writer ? writer->gender : request.gender;
+    // The card shows the writer's default picture by this mark: 0 boy, 1 girl.
+    note.word.mark = static_cast<int8_t>(note.gender == 1 ? 1 : 0);
+    note.word.param = 0;
     ctx.storage().addNote(note);
 
     if (request.uid != ctx.session.uid) {

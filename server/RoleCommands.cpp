@@ -1,6 +1,7 @@
 // Roles: create, load (own and another's), update; the web-page picture addresses.
 #include "server/GameCommands.h"
 #include "server/Profiles.h"
+#include "server/Seed.h"
 
 using namespace KessaHouse;
 
@@ -35,6 +36,7 @@ S2C_CreateRole createRole(GameContext& ctx, const C2S_CreateRole& request)
     ctx.storage().putRole(role);
     if (ctx.storage().room(role.uid).empty())
         ctx.storage().putRoom(role.uid, ctx.env.content.starterRoom());
+    welcomeNewRole(ctx.storage(), role.uid, ctx.now);
     S2C_CreateRole reply;
     reply.role = role;
     reply.wealth = wealthOf(ctx.me().points);

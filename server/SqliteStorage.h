@@ -3,6 +3,7 @@
 #pragma once
 
 #include "server/Database.h"
+#include "server/PictureAddress.h"
 #include "server/Storage.h"
 
 #include <mutex>
@@ -13,6 +14,9 @@ class SqliteStorage : public Storage {
 public:
     // Raises StorageError when the file cannot be opened or migrated.
     explicit SqliteStorage(const std::string& path);
+
+    // Picture addresses are stored relative to this base from now on.
+    void setAddressBase(AddressBase base) { _base = std::move(base); }
 
     static int schemaVersion();
     int userVersion();
@@ -79,6 +83,7 @@ private:
     std::recursive_mutex _mutex;
     Database _db;
     int _depth = 0;
+    AddressBase _base;
 };
 
 } // namespace server

@@ -7,7 +7,7 @@
 #include "server/ServerApp.h"
 #include "server/ServerLog.h"
 
-#include <asio.hpp>
+#include <boost/asio.hpp>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -20,6 +20,7 @@
 using namespace server;
 using namespace KessaHouse;
 using Clock = std::chrono::steady_clock;
+namespace asio = boost::asio;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The HTTP side over loopback: login, uploads and their limits, static serving that stays in
 // its directory, and the small information answers.
 #include "ServerTestSupport.h"
+#include "TestPictures.h"
 
 #include <httplib.h>
 
@@ -32,7 +33,7 @@ protected:
         const std::string request = "GET " + target + " HTTP/1.1\r\nHost: test\r\nConnection: close\r\n\r\n";
         asio::write(socket, asio::buffer(request));
         std::string response;
-        asio::error_code ec;
+        boost::system::error_code ec;
         char buf[4096];
         for (;;) {
             const size_t n = socket.read_some(asio::buffer(buf), ec);
@@ -63,8 +64,8 @@ protected:
     }
 };
 
-const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'p');
-const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'j');
+const std::string kPng = pngOf();
+const std::string kJpeg = jpegOf();
 
 TEST_F(HttpTest, LoginGivesATokenThatOpensAGameSessionAndIsNeverLogged)
 {
@@ -146,7 +147,7 @@ TEST_F(HttpTest, UploadLimits)
         {"empty body", "", t, 400},
         {"not a picture", "GIF89a plain text", t, 415},
         {"a script named png", "<?php echo 1; ?>", t, 415},
-        {"just above the cap", kPng + std::string(static_cast<size_t>(config.uploadMaxBytes), 'x'), t, 413},
+        {"just above the cap", pngOf(paddedTo(static_cast<size_t>(config.uploadMaxBytes) + 1)), t, 413},
     };
     for (const auto& c : cases) {
         auto res = upload(c.data, c.bearer);
@@ -154,7 +155,9 @@ TEST_F(HttpTest, UploadLimits)
         EXPECT_EQ(res->status, c.status) << c.what;
     }
     // Exactly at the cap is accepted.
-    auto res = upload(kPng + std::string(static_cast<size_t>(config.uploadMaxBytes) - kPng.size(), 'x'), t);
+    const std::string atCap = pngOf(paddedTo(static_cast<size_t>(config.uploadMaxBytes)));
+    ASSERT_EQ(atCap.size(), static_cast<size_t>(config.uploadMaxBytes));
+    auto res = upload(atCap, t);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     // A form part's file name is never used.

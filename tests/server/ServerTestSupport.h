@@ -9,7 +9,7 @@
 #include "server/ServerLog.h"
 #include "tests/support/TempDirectory.h"
 
-#include <asio.hpp>
+#include <boost/asio.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +20,8 @@
 #include <vector>
 
 namespace server::test {
+
+namespace asio = boost::asio;
 
 inline constexpr const char* kDemoPassword = "test-demo-password";
 // Seeded players: 10001..10005 have roles (users 2..6), 10006 has none.
@@ -179,7 +181,7 @@ public:
     std::optional<std::pair<EnvelopeKind, std::string>> receive()
     {
         uint8_t length[4];
-        asio::error_code ec;
+        boost::system::error_code ec;
         asio::read(_socket, asio::buffer(length), ec);
         if (ec)
             return std::nullopt;
