@@ -86,10 +86,22 @@ void AccountService::putAccount(int64_t number, const std::string& password, con
     _storage.putAccount(account);
 }
 
+const std::string& AccountService::dummyHash()
+{
+    std::call_once(_dummyOnce, [this] { _dummyHash = hashPassword(randomPassword()); });
+    return _dummyHash;
+}
+
 std::optional<LoginResult> AccountService::login(int64_t number, const std::string& password, int64_t now)
 {
     const auto account = _storage.findAccount(number);
-    if (!account || !verifyPassword(account->passwordHash, password))
+    if (!account) {
+        // As long as for a real account, so that the time of an answer tells nothing of
+        // which account numbers exist.
+        verifyPassword(dummyHash(), password);
+        return std::nullopt;
+    }
+    if (!verifyPassword(account->passwordHash, password))
         return std::nullopt;
     LoginResult result;
     result.token = newToken();

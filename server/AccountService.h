@@ -5,6 +5,7 @@
 #include "server/Storage.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -35,10 +36,14 @@ public:
     void logout(const std::string& token);
 
 private:
+    const std::string& dummyHash();
+
     Storage& _storage;
     int _sessionHours;
     unsigned long long _opsLimit;
     size_t _memLimit;
+    std::once_flag _dummyOnce;
+    std::string _dummyHash; // of a password nobody knows, checked for unknown accounts
 };
 
 } // namespace server

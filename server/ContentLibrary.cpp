@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 namespace server {
@@ -92,6 +93,21 @@ ContentLibrary::ContentLibrary(const ServerConfig& config)
     fs::create_directories(_listsDir, ec);
     buildLists(config.baseUrl);
     readRooms();
+    readMapSize();
+}
+
+void ContentLibrary::readMapSize()
+{
+    // The map element's own width and height attributes; the tile sizes come after them.
+    const std::string tmx = readFile(_contentDir + "/RoomScene.tmx");
+    std::smatch m;
+    static const std::regex mapElement(R"re(<map\b[^>]*?\swidth="(\d{1,4})"[^>]*?\sheight="(\d{1,4})")re");
+    if (!std::regex_search(tmx, m, mapElement)) {
+        logLine("content: no map size in RoomScene.tmx, room positions are not checked");
+        return;
+    }
+    _mapWidth = std::stoi(m[1]);
+    _mapHeight = std::stoi(m[2]);
 }
 
 void ContentLibrary::buildLists(const std::string& baseUrl)
@@ -171,6 +187,9 @@ void ContentLibrary::readRooms()
     if (material.HasParseError() || !material.IsObject() || !material.HasMember("decoration") ||
         !material["decoration"].IsArray())
         return;
+    for (const auto& entry : material["decoration"].GetArray())
+        if (entry.IsObject() && entry.HasMember("id") && entry["id"].IsInt())
+            _decorations.insert(entry["id"].GetInt());
     for (const auto& entry : material["decoration"].GetArray()) {
         // Suits are the entries of category 10; each is a whole room.
         if (!entry.IsObject() || !entry.HasMember("category_id") || !entry["category_id"].IsInt() ||

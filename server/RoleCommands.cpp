@@ -1,7 +1,9 @@
 // Roles: create, load (own and another's), update; the web-page picture addresses.
 #include "server/GameCommands.h"
 #include "server/Profiles.h"
+#include "server/PictureAddress.h"
 #include "server/Seed.h"
+#include "server/TextCheck.h"
 
 using namespace KessaHouse;
 
@@ -9,14 +11,20 @@ namespace server {
 
 namespace {
 
-constexpr size_t kMaxName = 64;
 constexpr size_t kMaxUrl = 512;
 constexpr size_t kMaxFinery = 64;
 
-void checkRole(const Protocol_RoleInfo& role)
+// What others see of a role is checked before it is kept: the name, and a picture address that
+// can only be one this server hands out (an avatar or an uploaded picture).
+void checkRole(GameContext& ctx, const Protocol_RoleInfo& role)
 {
-    GameContext::requireLength(role.nickname, kMaxName, "nickname");
+    if (!isValidNickname(role.nickname))
+        throw Refusal{kResultBadRequest, "nickname of " + std::to_string(role.nickname.size()) +
+                                             " bytes is empty, too long, not UTF-8 or has control characters"};
     GameContext::requireLength(role.extra, kMaxUrl, "picture address");
+    const AddressBase base{ctx.config().baseUrl, ctx.config().avatarHosts};
+    if (!role.extra.empty() && !isOwnPicture(base, role.extra))
+        throw Refusal{kResultBadRequest, "picture address not on this server's picture hosts"};
     GameContext::requireCount(role.finery, kMaxFinery, "worn items");
 }
 
@@ -25,7 +33,7 @@ S2C_CreateRole createRole(GameContext& ctx, const C2S_CreateRole& request)
     ctx.requireUser();
     if (request.role.uid != 0 && request.role.uid != ctx.session.uid)
         throw Refusal{kResultForbidden, "role for user " + std::to_string(request.role.uid)};
-    checkRole(request.role);
+    checkRole(ctx, request.role);
     if (ctx.storage().findRole(ctx.session.uid))
         throw Refusal{kResultRefused, "user " + std::to_string(ctx.session.uid) + " already has a role"};
     Protocol_RoleInfo role = request.role;
@@ -63,12 +71,14 @@ S2C_LoadOtherRole loadOtherRole(GameContext& ctx, const C2S_LoadOtherRole& reque
 S2C_UpdateRole updateRole(GameContext& ctx, const C2S_UpdateRole& request)
 {
     ctx.requireSelf(request.role.uid, "role update");
-    checkRole(request.role);
+    checkRole(ctx, request.role);
     auto stored = ctx.storage().findRole(ctx.session.uid);
     if (!stored)
         throw Refusal{kResultNotFound, "no role to update"};
     Protocol_RoleInfo role = request.role;
     role.uin = stored->uin; // the account number is the server's to say
+    if (role.extra.empty())
+        role.extra = stored->extra;
     ctx.storage().putRole(role);
     return {};
 }

@@ -597,6 +597,14 @@ int64_t SqliteStorage::newestNoteId(int64_t board)
     return scalar("SELECT COALESCE(MAX(id), 0) FROM notes WHERE board = ?1", board);
 }
 
+int64_t SqliteStorage::noteCountByWriter(int64_t board, int64_t writer, int64_t since)
+{
+    std::lock_guard lock(_mutex);
+    auto st = _db.prepare("SELECT COUNT(*) FROM notes WHERE board = ?1 AND writer = ?2 AND time >= ?3");
+    st.bind(1, board).bind(2, writer).bind(3, since);
+    return st.step() ? st.integer(0) : 0;
+}
+
 std::vector<TaskDef> SqliteStorage::tasks()
 {
     std::lock_guard lock(_mutex);

@@ -61,6 +61,7 @@ public:
     int64_t noteCountAbove(int64_t board, int64_t id) override;
     int64_t noteCountBelow(int64_t board, int64_t id) override;
     int64_t newestNoteId(int64_t board) override;
+    int64_t noteCountByWriter(int64_t board, int64_t writer, int64_t since) override;
 
     std::vector<TaskDef> tasks() override;
     void putTask(const TaskDef& task) override;

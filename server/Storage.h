@@ -101,6 +101,8 @@ public:
     virtual int64_t noteCountAbove(int64_t board, int64_t id) = 0;
     virtual int64_t noteCountBelow(int64_t board, int64_t id) = 0;
     virtual int64_t newestNoteId(int64_t board) = 0;
+    // Notes one writer put on one board at or after since.
+    virtual int64_t noteCountByWriter(int64_t board, int64_t writer, int64_t since) = 0;
 
     virtual std::vector<TaskDef> tasks() = 0;
     virtual void putTask(const TaskDef& task) = 0;
