@@ -45,6 +45,8 @@ bool writeZip(const fs::path& path, const std::string& entry, const std::string&
     ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
     ok = zipClose(zip, nullptr) == ZIP_OK && ok;
     std::error_code ec;
+    // The server's files are its user's alone, whatever the process's umask.
+    fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
     if (ok)
         fs::rename(temp, path, ec);
     return ok && !ec;
@@ -91,6 +93,7 @@ ContentLibrary::ContentLibrary(const ServerConfig& config)
 {
     std::error_code ec;
     fs::create_directories(_listsDir, ec);
+    fs::permissions(_listsDir, fs::perms::owner_all, fs::perm_options::replace, ec);
     buildLists(config.baseUrl);
     readRooms();
     readMapSize();

@@ -271,4 +271,133 @@ TEST_F(HttpTest, PostsAndFeedbackAreStoredForASession)
     EXPECT_EQ(app->storage().postCount(), 1);
 }
 
+
+// Spoils a good PNG at one byte.
+std::string withByte(std::string data, size_t at, char value)
+{
+    data[at] = value;
+    return data;
+}
+
+TEST_F(HttpTest, UploadsAreCheckedAsWholePicturesAndServedAsWhatTheyAre)
+{
+    const std::string t = token();
+    PngParts withText;
+    withText.before = pngChunk("tEXt", std::string("Comment\0hi", 10));
+    PngParts shortPixels;
+    shortPixels.extraRows = -1;
+    PngParts longPixels;
+    longPixels.extraRows = 1;
+    PngParts trailing;
+    trailing.after = "<html><script>alert(1)</script></html>";
+    PngParts unknownCritical;
+    unknownCritical.before = pngChunk("ABCD", "x");
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    const std::string idat = pngChunk("IDAT", zlibOf(std::string(3 * 13, '\0')));
+    struct Case {
+        const char* what;
+        std::string data;
+        int status;
+        const char* type;
+    };
+    const std::vector<Case> cases = {
+        {"a PNG", pngOf(), 200, "image/png"},
+        {"a PNG with a text chunk", pngOf(withText), 200, "image/png"},
+        {"a JPEG", jpegOf(), 200, "image/jpeg"},
+        {"the first 100 bytes of a PNG", pngOf(paddedTo(400)).substr(0, 100), 415, nullptr},
+        {"a PNG signature and a web page", signature + "<html><body>hello</body></html>", 415, nullptr},
+        {"a chunk with a wrong CRC", withByte(pngOf(), 8 + 8 + 13 + 1, '\x01'), 415, nullptr},
+        {"pixels cut short", pngOf(shortPixels), 415, nullptr},
+        {"pixels beyond the size", pngOf(longPixels), 415, nullptr},
+        {"a page after IEND", pngOf(trailing), 415, nullptr},
+        {"no IEND", pngOf().substr(0, pngOf().size() - 12), 415, nullptr},
+        {"an unknown critical chunk", pngOf(unknownCritical), 415, nullptr},
+        {"4097 pixels wide", signature + pngChunk("IHDR", ihdrOf(4097, 1)) + idat + pngChunk("IEND", ""), 415, nullptr},
+        {"0 pixels high", signature + pngChunk("IHDR", ihdrOf(4, 0)) + idat + pngChunk("IEND", ""), 415, nullptr},
+        {"a palette picture without a palette",
+         signature + pngChunk("IHDR", ihdrOf(4, 3, 8, 3)) + pngChunk("IDAT", zlibOf(std::string(15, '\0'))) +
+             pngChunk("IEND", ""),
+         415, nullptr},
+        {"a JPEG without EOI", jpegOf(8, 8, false), 415, nullptr},
+        {"a JPEG of width 0", jpegOf(0, 8), 415, nullptr},
+        {"a JPEG 5000 high", jpegOf(8, 5000), 415, nullptr},
+        {"a JPEG start and text", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'j'), 415, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto res = upload(c.data, t);
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+        if (c.status != 200 || res->status != 200)
+            continue;
+        const auto at = res->body.find("/pictures/");
+        const std::string path = res->body.substr(at, res->body.find('"', at) - at) + ".png";
+        auto served = client().Get(path.c_str());
+        ASSERT_TRUE(served) << c.what;
+        EXPECT_EQ(served->get_header_value("Content-Type"), c.type) << c.what;
+        EXPECT_EQ(served->body, c.data) << c.what;
+    }
+}
+
+TEST_F(HttpTest, TheUploadCapIsTheSameWhateverTheContentType)
+{
+    const std::string t = token();
+    const std::string picture = pngOf(paddedTo(20000));
+    httplib::Headers headers{{"Authorization", "Bearer " + t}};
+    for (const char* type : {"application/x-www-form-urlencoded", "image/png", "text/plain", "application/octet-stream"}) {
+        auto res = client().Post("/cgi/upload", headers, picture, type);
+        ASSERT_TRUE(res) << type;
+        EXPECT_EQ(res->status, 200) << type << ": " << res->body;
+        auto tooLarge = client().Post("/cgi/upload", headers, pngOf(paddedTo(static_cast<size_t>(config.uploadMaxBytes) + 100)), type);
+        ASSERT_TRUE(tooLarge) << type;
+        EXPECT_EQ(tooLarge->status, 413) << type;
+    }
+}
+
+class UploadLimitTest : public HttpTest {
+protected:
+    void configure(ServerConfig& c) override { c.uploadsPerMinute = 3; }
+};
+
+TEST_F(UploadLimitTest, EachAccountUploadsOnlySoOftenAMinute)
+{
+    LogCapture log;
+    const std::string t = token();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(upload(pngOf(), t)->status, 200) << i;
+    auto refused = upload(pngOf(), t);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_NE(refused->body.find("\"ret\":6"), std::string::npos);
+    EXPECT_NE(log.all().find("upload limit of 3 a minute reached by account 10001"), std::string::npos);
+    // Refused pictures do not count, and the minute passes.
+    now += 61;
+    EXPECT_EQ(upload(pngOf(), t)->status, 200);
+}
+
+TEST_F(HttpTest, TheServersFilesAreItsUsersAlone)
+{
+    // A data directory that was open to others before the server started is closed now.
+    std::filesystem::permissions(config.dataDir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    app.reset();
+    ServerOptions options;
+    options.cheapHashing = true;
+    options.clock = [this] { return now.load(); };
+    app = std::make_unique<ServerApp>(config, options);
+    app->start();
+    ASSERT_EQ(upload(pngOf(), token())->status, 200);
+    namespace fs = std::filesystem;
+    int files = 0;
+    EXPECT_EQ(fs::status(config.dataDir).permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const auto& entry : fs::recursive_directory_iterator(config.dataDir)) {
+        const auto mode = entry.status().permissions() & fs::perms::all;
+        if (entry.is_directory()) {
+            EXPECT_EQ(mode, fs::perms::owner_all) << entry.path();
+        } else {
+            ++files;
+            EXPECT_EQ(mode, fs::perms::owner_read | fs::perms::owner_write) << entry.path();
+        }
+    }
+    EXPECT_GE(files, 4); // the database with its journal files, the lists, the picture
+}
+
 } // namespace
