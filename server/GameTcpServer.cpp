@@ -92,7 +92,7 @@ private:
         _paused = true;
         _timer.cancel();
         logLine("game connection paused peer=" + _peer + " account=" + std::to_string(_session.account) + ": " +
-                std::to_string(_pending) + " bytes of replies unread");
+                std::to_string(_pending) + " bytes of replies waiting to be read");
         _stall.expires_after(std::chrono::seconds(_limits.stalledSeconds));
         _stall.async_wait([self = shared_from_this()](const error_code& ec) {
             if (!ec && self->_paused)

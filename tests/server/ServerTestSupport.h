@@ -169,8 +169,13 @@ protected:
 // A small blocking client of the game port.
 class GameClient {
 public:
-    explicit GameClient(int port) : _socket(_io)
+    // A receive buffer size other than 0 is set before connecting (a client slow to take replies).
+    explicit GameClient(int port, int receiveBuffer = 0) : _socket(_io)
     {
+        if (receiveBuffer > 0) {
+            _socket.open(asio::ip::tcp::v4());
+            _socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
+        }
         _socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port)));
     }
 
