@@ -4,6 +4,10 @@
 #include "server/ServerLog.h"
 
 #include <minizip/zip.h>
+// RapidJSON's iterators compare in a way C++20 reads two ways; clang warns about each use.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wambiguous-reversed-operator"
+#endif
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
 #include <rapidjson/writer.h>
