@@ -93,7 +93,8 @@ int poolSize(int configured)
 HttpService::HttpService(const ServerConfig& config, Storage& storage, AccountService& accounts,
                          std::function<int64_t()> clock)
     : _config(config), _storage(storage), _accounts(accounts), _clock(std::move(clock)),
-      _picturesDir(config.dataDir + "/pictures"), _uploads(config.uploadsPerMinute, 60)
+      _picturesDir(config.dataDir + "/pictures"), _uploads(config.uploadsPerMinute, 60),
+      _guard(config.loginFailures, config.loginFailureMinutes, config.fixedVerifyCode)
 {
     std::error_code ec;
     fs::create_directories(_picturesDir, ec);
@@ -171,23 +172,58 @@ HttpResponse HttpService::login(const HttpRequest& req)
     const std::string password = field("password");
     if (password.size() > 1024)
         return refusal(400, 1, "password too long");
-    std::optional<LoginResult> result;
-    try {
-        result = _accounts.login(number, password, _clock());
-    } catch (const std::exception& e) {
-        logLine(std::string("http: login failed: ") + e.what());
-        return refusal(500, 5, "server error");
+    const bool right = _accounts.checkPassword(number, password);
+    if (const auto challenge = _guard.afterPassword(number, right, _clock())) {
+        logLine("http: login of account " + std::to_string(number) + " needs a verification code");
+        return jsonAnswer(403, JsonObject().set("ret", 7).set("msg", "verification code required").set("challenge", *challenge));
     }
-    if (!result) {
+    if (!right) {
         logLine("http: login refused for account " + std::to_string(number));
         return refusal(401, 1, "wrong account or password");
     }
+    return loggedIn(number);
+}
+
+HttpResponse HttpService::loggedIn(int64_t account)
+{
+    const auto result = _accounts.openSession(account, _clock());
+    if (!result)
+        return refusal(401, 1, "wrong account or password");
     return jsonAnswer(200, JsonObject()
                                .set("ret", 0)
                                .set("token", result->token)
                                .set("expires", result->expires)
                                .set("account", result->account.number)
                                .set("name", result->account.name));
+}
+
+HttpResponse HttpService::verify(const HttpRequest& req)
+{
+    const auto fields = formFields(req.contentType, req.body);
+    if (!fields)
+        return refusal(400, 1, "malformed form");
+    const auto field = [&](const char* name) {
+        const auto it = fields->find(name);
+        return it == fields->end() ? std::string() : it->second;
+    };
+    const auto outcome = _guard.commit(field("challenge"), field("code").substr(0, 16), _clock());
+    switch (outcome.kind) {
+    case LoginGuard::Outcome::LoggedIn:
+        logLine("http: account " + std::to_string(outcome.account) + " passed the verification code");
+        return loggedIn(outcome.account);
+    case LoginGuard::Outcome::WrongPassword:
+        logLine("http: login refused for account " + std::to_string(outcome.account) + " after the verification code");
+        return refusal(401, 1, "wrong account or password");
+    case LoginGuard::Outcome::WrongCode:
+        logLine("http: wrong verification code for account " + std::to_string(outcome.account));
+        return jsonAnswer(403, JsonObject()
+                                   .set("ret", 8)
+                                   .set("msg", "wrong verification code")
+                                   .set("challenge", outcome.challenge));
+    case LoginGuard::Outcome::Unknown:
+        break;
+    }
+    return refusal(400, 1, "unknown or expired challenge");
 }
 
 HttpResponse HttpService::upload(const HttpRequest& req)
@@ -235,6 +271,19 @@ void HttpService::routes()
     };
 
     add("POST", "/account/login", [this](const HttpRequest& req, const Matches&) { return login(req); });
+
+    // The picture of a challenge's code; each fetch draws a new code, which replaces the last.
+    add("GET", R"(/account/verify-code/([0-9a-f]{32}))", [this](const HttpRequest&, const Matches& m) {
+        const auto png = _guard.picture(m[1], _clock());
+        if (!png)
+            return refusal(404, 404, "no such challenge");
+        HttpResponse res;
+        res.contentType = "image/png";
+        res.body = *png;
+        return res;
+    });
+
+    add("POST", "/account/verify", [this](const HttpRequest& req, const Matches&) { return verify(req); });
 
     add("POST", "/account/logout", [this](const HttpRequest& req, const Matches&) {
         const std::string token = bearer(req);

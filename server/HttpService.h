@@ -6,6 +6,7 @@
 #include "server/ContentLibrary.h"
 #include "server/HttpListener.h"
 #include "server/HttpMessage.h"
+#include "server/LoginGuard.h"
 #include "server/RateLimit.h"
 #include "server/ServerConfig.h"
 #include "server/Storage.h"
@@ -47,6 +48,8 @@ private:
     void routes();
     HttpResponse login(const HttpRequest& req);
     HttpResponse upload(const HttpRequest& req);
+    HttpResponse verify(const HttpRequest& req);
+    HttpResponse loggedIn(int64_t account);
 
     const ServerConfig& _config;
     Storage& _storage;
@@ -55,6 +58,7 @@ private:
     std::function<int64_t()> _clock;
     std::string _picturesDir;
     RateLimit _uploads;
+    LoginGuard _guard;
     std::vector<Route> _routes;
     std::unique_ptr<HttpListener> _listener;
 };

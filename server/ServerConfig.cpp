@@ -83,6 +83,7 @@ const std::map<std::string, Setter>& setters()
         {"notes-per-day", number(&ServerConfig::notesPerDay)},
         {"login-failures", number(&ServerConfig::loginFailures)},
         {"login-failure-minutes", number(&ServerConfig::loginFailureMinutes)},
+        {"fixed-verify-code", text(&ServerConfig::fixedVerifyCode)},
     };
     return table;
 }

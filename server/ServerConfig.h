@@ -49,6 +49,7 @@ struct ServerConfig {
     int notesPerDay = 50;
     int loginFailures = 3;             // wrong passwords of one account before a verification code is asked
     int loginFailureMinutes = 10;
+    std::string fixedVerifyCode;       // tests only: every code picture shows this; empty draws random codes
 
     // Fills what the settings left empty from what they set.
     void complete();

@@ -3,6 +3,8 @@
 #include "ServerTestSupport.h"
 #include "TestPictures.h"
 
+#include "server/PictureCheck.h"
+
 #include <httplib.h>
 
 using namespace server;
@@ -398,6 +400,89 @@ TEST_F(HttpTest, TheServersFilesAreItsUsersAlone)
         }
     }
     EXPECT_GE(files, 4); // the database with its journal files, the lists, the picture
+}
+
+
+class VerifyCodeTest : public HttpTest {
+protected:
+    void configure(ServerConfig& c) override { c.fixedVerifyCode = "4071"; }
+
+    httplib::Result login(const std::string& password)
+    {
+        return client().Post("/account/login", "account=10001&password=" + password, "application/x-www-form-urlencoded");
+    }
+    static std::string challengeIn(const std::string& body)
+    {
+        const auto at = body.find("\"challenge\":\"");
+        return at == std::string::npos ? std::string() : body.substr(at + 13, 32);
+    }
+    httplib::Result commit(const std::string& challenge, const std::string& code)
+    {
+        return client().Post("/account/verify", "challenge=" + challenge + "&code=" + code,
+                             "application/x-www-form-urlencoded");
+    }
+};
+
+TEST_F(VerifyCodeTest, ThreeWrongPasswordsBringAChallengeThatTheRightCodePasses)
+{
+    LogCapture log;
+    EXPECT_EQ(login("wrong-1")->status, 401);
+    EXPECT_EQ(login("wrong-2")->status, 401);
+    // The third failure itself is answered with a challenge.
+    auto third = login("wrong-3");
+    EXPECT_EQ(third->status, 403);
+    EXPECT_NE(third->body.find("\"ret\":7"), std::string::npos);
+    const std::string wrongAttempt = challengeIn(third->body);
+    ASSERT_EQ(wrongAttempt.size(), 32u);
+    // The right password now also needs the code; a right code completes that attempt only.
+    auto right = login(kDemoPassword);
+    ASSERT_EQ(right->status, 403);
+    const std::string rightAttempt = challengeIn(right->body);
+    ASSERT_EQ(rightAttempt.size(), 32u);
+    EXPECT_EQ(right->body.find("token"), std::string::npos);
+
+    // The picture is a whole PNG; fetching it again draws it anew.
+    auto picture = client().Get(("/account/verify-code/" + rightAttempt).c_str());
+    ASSERT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(checkPicture(picture->body), PictureKind::Png);
+    auto again = client().Get(("/account/verify-code/" + rightAttempt).c_str());
+    EXPECT_EQ(checkPicture(again->body), PictureKind::Png);
+    EXPECT_NE(again->body, picture->body);
+    EXPECT_EQ(client().Get(("/account/verify-code/" + std::string(32, 'f')).c_str())->status, 404);
+
+    // A wrong code counts as a failure and brings a new challenge for the same attempt.
+    auto wrongCode = commit(rightAttempt, "0000");
+    EXPECT_EQ(wrongCode->status, 403);
+    EXPECT_NE(wrongCode->body.find("\"ret\":8"), std::string::npos);
+    const std::string retry = challengeIn(wrongCode->body);
+    ASSERT_EQ(retry.size(), 32u);
+    EXPECT_EQ(commit(rightAttempt, "4071")->status, 400); // one time only
+    ASSERT_EQ(client().Get(("/account/verify-code/" + retry).c_str())->status, 200);
+    auto passed = commit(retry, "4071");
+    ASSERT_EQ(passed->status, 200) << passed->body;
+    EXPECT_NE(passed->body.find("\"token\":\""), std::string::npos);
+
+    // The right code on the attempt with the wrong password does not log in.
+    ASSERT_EQ(client().Get(("/account/verify-code/" + wrongAttempt).c_str())->status, 200);
+    EXPECT_EQ(commit(wrongAttempt, "4071")->status, 401);
+
+    const std::string lines = log.all();
+    EXPECT_NE(lines.find("login of account 10001 needs a verification code"), std::string::npos);
+    EXPECT_NE(lines.find("wrong verification code for account 10001"), std::string::npos);
+    EXPECT_EQ(lines.find(kDemoPassword), std::string::npos);
+    EXPECT_EQ(lines.find("wrong-3"), std::string::npos);
+}
+
+TEST_F(VerifyCodeTest, FailuresAgeOutAndOtherAccountsAreNotGuarded)
+{
+    EXPECT_EQ(login("a")->status, 401);
+    EXPECT_EQ(login("b")->status, 401);
+    EXPECT_EQ(client().Post("/account/login", "account=10002&password=" + std::string(kDemoPassword),
+                            "application/x-www-form-urlencoded")->status, 200);
+    now += 11 * 60;
+    EXPECT_EQ(login("c")->status, 401);
+    EXPECT_EQ(login(kDemoPassword)->status, 200);
 }
 
 } // namespace
