@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kRequestsPerClient = 400;
 constexpr auto kTimeLimit = std::chrono::seconds(20);
-constexpr auto kNonReadingTime = std::chrono::seconds(15);
+constexpr auto kNonReadingTime = std::chrono::seconds(30);
 constexpr const char* kPassword = "bench-password";
 
 void putWord(std::string& out, uint32_t v)
@@ -368,20 +368,25 @@ void BM_NonReadingClients(benchmark::State& state)
     double after = 0;
     for (auto _ : state) {
         std::atomic<bool> stop{false};
+        std::atomic<int> reconnects{0};
         std::vector<std::thread> clients;
         for (int c = 0; c < 4; ++c)
             clients.emplace_back([&] {
-                try {
-                    asio::io_context io;
-                    asio::ip::tcp::socket socket(io);
-                    socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"),
-                                                           static_cast<uint16_t>(s.app->gamePort())));
-                    asio::write(socket, asio::buffer(envelope(EnvelopeKind::Session,
-                                                              s.app->accounts().login(10001, kPassword, std::time(nullptr))->token)));
-                    while (!stop)
-                        asio::write(socket, asio::buffer(burst));
-                } catch (const std::exception&) {
-                    // closed by the server for not reading: what the cap is for
+                // A client the server closes for not reading comes straight back, as an attacker would.
+                while (!stop) {
+                    try {
+                        asio::io_context io;
+                        asio::ip::tcp::socket socket(io);
+                        socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"),
+                                                               static_cast<uint16_t>(s.app->gamePort())));
+                        asio::write(socket, asio::buffer(envelope(
+                                                EnvelopeKind::Session,
+                                                s.app->accounts().login(10001, kPassword, std::time(nullptr))->token)));
+                        while (!stop)
+                            asio::write(socket, asio::buffer(burst));
+                    } catch (const std::exception&) {
+                        ++reconnects;
+                    }
                 }
             });
         std::this_thread::sleep_for(kNonReadingTime);
@@ -389,6 +394,7 @@ void BM_NonReadingClients(benchmark::State& state)
         stop = true;
         for (auto& t : clients)
             t.join();
+        state.counters["closed_by_server"] = reconnects.load();
     }
     state.counters["rss_before_MiB"] = before;
     state.counters["rss_after_MiB"] = after;
