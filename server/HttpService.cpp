@@ -85,7 +85,7 @@ int poolSize(int configured)
 {
     if (configured > 0)
         return configured;
-    return std::max(8, 2 * static_cast<int>(std::thread::hardware_concurrency()));
+    return std::max(8, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 } // namespace

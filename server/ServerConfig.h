@@ -38,7 +38,7 @@ struct ServerConfig {
     int lotteryWinPercent = 50;
     int dayOffsetHours = 8;   // check-ins and tasks reset at midnight of this time zone
     std::string demoPassword; // empty: generated at first start and written to the data dir
-    int threads = 0;          // HTTP worker threads beside the one game thread; 0: by the machine, at least 8
+    int threads = 0;          // HTTP worker threads beside the one game thread; 0: one per processor, at least 8
     int httpReadSeconds = 5;  // from a request's first byte to its last
     int httpKeepAliveSeconds = 60;
     int httpConnectionsPerAddress = 32;
