@@ -59,6 +59,8 @@ http::response<http::string_body> toBeast(const HttpResponse& res, unsigned vers
     out.set(http::field::content_type, res.contentType);
     if (!res.allow.empty())
         out.set(http::field::allow, res.allow);
+    for (const auto& [name, value] : res.headers)
+        out.set(name, value);
     out.keep_alive(keepAlive);
     out.body() = res.body;
     out.prepare_payload();

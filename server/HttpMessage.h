@@ -23,6 +23,7 @@ struct HttpResponse {
     std::string contentType = "application/json";
     std::string body;
     std::string allow; // the methods a path takes, on a 405
+    std::vector<std::pair<std::string, std::string>> headers; // any further header fields
 };
 
 // A small JSON object writer for the answers.

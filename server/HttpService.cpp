@@ -3,6 +3,7 @@
 
 #include "server/FormFields.h"
 #include "server/PictureCheck.h"
+#include "server/PlayerPage.h"
 #include "server/PngPicture.h"
 #include "server/ServerLog.h"
 #include "server/StaticFiles.h"
@@ -340,6 +341,34 @@ void HttpService::routes()
         if (kind == PictureKind::None)
             return refusal(404, 404, "not found");
         res.contentType = pictureContentType(kind);
+        return res;
+    });
+
+    // The player's web page: no script, pictures only from this server.
+    add("GET", R"(/p/(\d{1,12}))", [this](const HttpRequest&, const Matches& m) {
+        int64_t account = 0;
+        const auto page = parseNumber(m[1], account) ? playerPage(_storage, _config, account) : std::nullopt;
+        if (!page)
+            return refusal(404, 404, "not found");
+        HttpResponse res;
+        res.contentType = "text/html; charset=utf-8";
+        res.body = *page;
+        res.headers = {{"Content-Security-Policy", "default-src 'none'; img-src 'self'; style-src 'self'"},
+                       {"X-Content-Type-Options", "nosniff"}};
+        return res;
+    });
+    add("GET", "/p/style\\.css", [](const HttpRequest&, const Matches&) {
+        HttpResponse res;
+        res.contentType = "text/css; charset=utf-8";
+        res.body = playerPageStyle();
+        res.headers = {{"X-Content-Type-Options", "nosniff"}};
+        return res;
+    });
+    // The drawn stand-in of a room picture not uploaded yet.
+    add("GET", "/p/room\\.png", [](const HttpRequest&, const Matches&) {
+        HttpResponse res;
+        res.contentType = "image/png";
+        res.body = avatarPng(100, 7);
         return res;
     });
 

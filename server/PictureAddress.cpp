@@ -82,4 +82,10 @@ bool isOwnPicture(const AddressBase& base, const std::string& address)
     return isAvatarPath(path) || isUploadPath(path);
 }
 
+bool isOwnUpload(const AddressBase& base, const std::string& address)
+{
+    return !base.baseUrl.empty() && startsWith(address, base.baseUrl) &&
+           isUploadPath(address.substr(base.baseUrl.size()));
+}
+
 } // namespace server

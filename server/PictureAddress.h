@@ -21,5 +21,7 @@ std::string answeredAddress(const AddressBase& base, const std::string& stored);
 std::string storedFromAnyBase(const std::string& address);
 // True for an address this server hands out itself: its avatars and its uploaded pictures.
 bool isOwnPicture(const AddressBase& base, const std::string& address);
+// True for an address of a picture uploaded to this server ("<base-url>/pictures/<name>").
+bool isOwnUpload(const AddressBase& base, const std::string& address);
 
 } // namespace server

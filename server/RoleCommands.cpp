@@ -85,13 +85,20 @@ S2C_UpdateRole updateRole(GameContext& ctx, const C2S_UpdateRole& request)
 
 S2C_UpdateH5 updateH5(GameContext& ctx, const C2S_UpdateH5& request)
 {
-    GameContext::requireLength(request.info.roleUrl, kMaxUrl, "avatar picture address");
-    GameContext::requireLength(request.info.roomUrl, kMaxUrl, "room picture address");
+    // The web page shows these to anyone: only pictures uploaded to this server.
+    const AddressBase base{ctx.config().baseUrl, ctx.config().avatarHosts};
+    for (const std::string* url : {&request.info.roleUrl, &request.info.roomUrl})
+        if (!url->empty() && !isOwnUpload(base, *url))
+            throw Refusal{kResultBadRequest, "web-page picture address not an upload of this server"};
     User me = ctx.me();
-    if (!request.info.roleUrl.empty())
+    if (!request.info.roleUrl.empty()) {
         me.roleUrl = request.info.roleUrl;
-    if (!request.info.roomUrl.empty())
+        me.roleUrlTime = ctx.now;
+    }
+    if (!request.info.roomUrl.empty()) {
         me.roomUrl = request.info.roomUrl;
+        me.roomUrlTime = ctx.now;
+    }
     ctx.storage().putUser(me);
     return {};
 }

@@ -146,6 +146,12 @@ const Migration kMigrations[] = {
         text2 TEXT NOT NULL, time INTEGER NOT NULL);
     )sql", nullptr},
     {"CREATE INDEX messages_by_time ON messages(uid, time, id);", &relativeAddresses},
+    // 3: the player's web page: when its pictures came, and whether it is shown.
+    {R"sql(
+    ALTER TABLE users ADD COLUMN role_url_time INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE users ADD COLUMN room_url_time INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE users ADD COLUMN page_hidden INTEGER NOT NULL DEFAULT 0;
+    )sql", nullptr},
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
@@ -307,7 +313,7 @@ std::optional<User> SqliteStorage::findUser(int64_t uid)
 {
     std::lock_guard lock(_mutex);
     auto st = _db.prepare("SELECT uid, account, points, sign_count, last_sign_day, note_text, note_stamp, "
-                          "board_read_mark, role_url, room_url FROM users WHERE uid = ?1");
+                          "board_read_mark, role_url, room_url, role_url_time, room_url_time, page_hidden FROM users WHERE uid = ?1");
     st.bind(1, uid);
     if (!st.step())
         return std::nullopt;
@@ -322,6 +328,9 @@ std::optional<User> SqliteStorage::findUser(int64_t uid)
     u.boardReadMark = st.integer(7);
     u.roleUrl = answeredAddress(_base, st.text(8));
     u.roomUrl = answeredAddress(_base, st.text(9));
+    u.roleUrlTime = st.integer(10);
+    u.roomUrlTime = st.integer(11);
+    u.pageHidden = st.integer(12) != 0;
     return u;
 }
 
@@ -329,7 +338,8 @@ void SqliteStorage::putUser(const User& u)
 {
     std::lock_guard lock(_mutex);
     _db.prepare("UPDATE users SET points = ?2, sign_count = ?3, last_sign_day = ?4, note_text = ?5, "
-                "note_stamp = ?6, board_read_mark = ?7, role_url = ?8, room_url = ?9 WHERE uid = ?1")
+                "note_stamp = ?6, board_read_mark = ?7, role_url = ?8, room_url = ?9, role_url_time = ?10, "
+                "room_url_time = ?11, page_hidden = ?12 WHERE uid = ?1")
         .bind(1, u.uid)
         .bind(2, u.points)
         .bind(3, u.signCount)
@@ -339,6 +349,9 @@ void SqliteStorage::putUser(const User& u)
         .bind(7, u.boardReadMark)
         .bind(8, storedAddress(_base, u.roleUrl))
         .bind(9, storedAddress(_base, u.roomUrl))
+        .bind(10, u.roleUrlTime)
+        .bind(11, u.roomUrlTime)
+        .bind(12, int64_t(u.pageHidden ? 1 : 0))
         .run();
 }
 

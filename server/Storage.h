@@ -33,8 +33,11 @@ struct User {
     std::string noteText;       // the check-in note, "expression#pose#text"
     int64_t noteStamp = 0;
     int64_t boardReadMark = 0;  // highest note ID the owner has seen on the own board
-    std::string roleUrl;        // web-page pictures
+    std::string roleUrl;        // web-page pictures: the latest uploads reported for the page
     std::string roomUrl;
+    int64_t roleUrlTime = 0;    // when each was reported
+    int64_t roomUrlTime = 0;
+    bool pageHidden = false;    // the player's web page answers 404
 };
 
 struct Note {

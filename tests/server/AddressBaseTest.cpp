@@ -89,13 +89,16 @@ TEST_F(AddressBaseTest, ADatabaseWithFullAddressesIsMigrated)
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((config.dataDir + "/lumicot.sqlite").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE notes SET mark = 0; DROP INDEX messages_by_time; PRAGMA user_version = 1;",
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE notes SET mark = 0; DROP INDEX messages_by_time; "
+                           "ALTER TABLE users DROP COLUMN role_url_time; ALTER TABLE users DROP COLUMN room_url_time; "
+                           "ALTER TABLE users DROP COLUMN page_hidden; PRAGMA user_version = 1;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
 
     restartWith("http://new.example", "http://new.example/avatar");
-    EXPECT_EQ(SqliteStorage::schemaVersion(), 2);
+    EXPECT_EQ(dynamic_cast<SqliteStorage&>(app->storage()).userVersion(), SqliteStorage::schemaVersion());
     EXPECT_EQ(app->storage().findRole(alice)->extra, "http://new.example/avatar/10001/10001/100");
     const auto messages = app->storage().messages(alice, 2);
     ASSERT_EQ(messages.size(), 2u);
