@@ -101,9 +101,10 @@ const std::string& playerPageStyle()
 {
     static const std::string css = R"css(body { margin: 0; font-family: sans-serif; background: #fff6ec; color: #5a3b2e; }
 header { display: flex; align-items: center; gap: 16px; padding: 16px; background: #ffb98a; }
-header h1 { margin: 0; font-size: 1.5em; color: #fff; text-shadow: 0 1px 2px #c9744a; }
+header div { min-width: 0; }
+header h1 { margin: 0; font-size: 1.5em; color: #fff; text-shadow: 0 1px 2px #c9744a; overflow-wrap: anywhere; }
 .points { margin: 4px 0 0; color: #7a3e1d; }
-.avatar { width: 96px; height: 96px; border-radius: 50%; background: #fff; border: 3px solid #fff; object-fit: cover; }
+.avatar { flex: none; width: 96px; height: 96px; border-radius: 50%; background: #fff; border: 3px solid #fff; object-fit: cover; }
 main { max-width: 960px; margin: 0 auto; padding: 8px 16px 32px; }
 h2 { color: #d9763f; border-bottom: 2px dashed #f3c6a5; padding-bottom: 4px; }
 .room { width: 100%; max-width: 720px; border-radius: 12px; background: #fde3cf; }
