@@ -174,7 +174,7 @@ bool PresentDetailScene::initScene()
 
     indicator_ = IndicatorLayer::create();
     indicator_->setHidenWhenStop(true);
-    indicator_->stopAnimating();
+    PresentWidgets::setBusy(indicator_, false);
     indicator_->setTouchEnabled(true);
     indicator_->setLocalZOrder(1000);
     addChild(indicator_);
@@ -235,13 +235,13 @@ void PresentDetailScene::buy()
         return;
     }
     PresentWidgets::trace("void PresentDetailScene::buy()", this);
-    indicator_->startAnimating();
+    PresentWidgets::setBusy(indicator_, true);
     SocketProxy::getInstance()->buyPresentItem(box_.boxId);
 }
 
 void PresentDetailScene::onPurchase(int result, int error)
 {
-    indicator_->stopAnimating();
+    PresentWidgets::setBusy(indicator_, false);
     if (result != 0) {
         if (error != 0) Toast::displayNexoNetworkError(error, this, "购买礼盒失败");
         setShown(retryPanel_, true);

@@ -80,7 +80,7 @@ bool PresentScene::initScene()
 
     indicator_ = IndicatorLayer::create();
     indicator_->setHidenWhenStop(true);
-    indicator_->stopAnimating();
+    PresentWidgets::setBusy(indicator_, false);
     indicator_->setLocalZOrder(10000);
     indicator_->setTouchEnabled(true);
     addChild(indicator_);
@@ -110,13 +110,13 @@ void PresentScene::onEnterTransitionDidFinish()
 void PresentScene::requestList()
 {
     PresentWidgets::trace("void PresentScene::requestList()", this);
-    indicator_->startAnimating();
+    PresentWidgets::setBusy(indicator_, true);
     SocketProxy::getInstance()->getPresentBoxList(CharacterManager::getInstance()->getOwnUserId());
 }
 
 void PresentScene::onListLoaded(int result, int error)
 {
-    indicator_->stopAnimating();
+    PresentWidgets::setBusy(indicator_, false);
     if (result != 0) {
         if (error != 0) Toast::displayNexoNetworkError(error, this, "下载礼盒失败");
         if (retryPanel_) retryPanel_->setVisible(true);

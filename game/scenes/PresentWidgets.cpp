@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/app/ActivityIndicator.h"
 #include "game/avatar/CharacterManager.h"
 #include "game/protocol/ResponseInfo.h"
 #include "game/scenes/PresentLayout.h"
@@ -46,6 +47,14 @@ void forget(engine::RefPtr<engine::EventListenerCustom>& listener)
     if (auto* dispatcher = engine::Director::getInstance()->getEventDispatcher())
         dispatcher->removeEventListener(listener.get());
     listener = nullptr;
+}
+
+void setBusy(IndicatorLayer* indicator, bool busy)
+{
+    if (!indicator) return;
+    indicator->setVisible(busy);
+    if (busy) indicator->startAnimating();
+    else indicator->stopAnimating();
 }
 
 void trace(const char* function, const void* object)

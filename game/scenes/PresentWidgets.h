@@ -13,6 +13,8 @@ class Text;
 class Widget;
 } // namespace engine::ui
 
+class IndicatorLayer;
+
 namespace PresentWidgets {
 
 // The label shows `text`; the panel follows the label's width.
@@ -25,6 +27,9 @@ std::string pointsText();
 engine::RefPtr<engine::EventListenerCustom> listen(const char* event, engine::Ref* owner,
                                                    std::function<void(int, int)> work);
 void forget(engine::RefPtr<engine::EventListenerCustom>& listener);
+
+// The busy layer takes every touch while it is shown, so it is shown only while it spins.
+void setBusy(IndicatorLayer* indicator, bool busy);
 
 // The request and reply log line: the function and the object.
 void trace(const char* function, const void* object);
