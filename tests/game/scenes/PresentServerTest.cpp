@@ -46,7 +46,8 @@ engine::Vec2 centreOf(engine::Node* node)
     return node->convertToWorldSpace({size.width / 2, size.height / 2});
 }
 
-class PresentServerTest : public lumicot::test::RenderTest {
+// Run with a server that always wins the draw (100) and one that never does (0).
+class PresentServerTest : public lumicot::test::RenderTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
@@ -59,7 +60,8 @@ protected:
         ResTable::getInstance()->init();
         CharacterManager::destroyInstance();
 
-        server = std::make_unique<lumicot::test::ServerProcess>(dir / "server");
+        server = std::make_unique<lumicot::test::ServerProcess>(
+            dir / "server", std::vector<std::string>{"--lottery-win-percent", std::to_string(GetParam())});
         ASSERT_TRUE(server->start()) << "the development server did not start";
         host::DesktopNetwork::Settings settings;
         settings.address.host = "127.0.0.1";
@@ -151,7 +153,7 @@ protected:
     std::map<std::string, int> events;
 };
 
-TEST_F(PresentServerTest, BoxesDrawAndRefusal)
+TEST_P(PresentServerTest, BoxesDrawAndRefusal)
 {
     signIn();
     CharacterManager* characters = CharacterManager::getInstance();
@@ -218,6 +220,7 @@ TEST_F(PresentServerTest, BoxesDrawAndRefusal)
     stepFrames(1);
     const KessaHouse::S2C_BuyLottery reply = characters->getLastLotteryReply();
     ASSERT_EQ(reply.result, 0);
+    ASSERT_EQ(reply.value, GetParam() == 100 ? 1 : 0);
     EXPECT_TRUE(detail->getAnimationPanel()->isVisible()) << "the draw plays";
     EXPECT_FALSE(detail->getWinDialog()->isVisible());
     stepFrames(70, 1.0f / 24); // the draw is 60 frames at 24 a second
@@ -263,5 +266,8 @@ TEST_F(PresentServerTest, BoxesDrawAndRefusal)
     reloadRole();
     EXPECT_EQ(characters->getPoints(), startPoints - 100) << "the refused purchase cost nothing";
 }
+
+INSTANTIATE_TEST_SUITE_P(Draws, PresentServerTest, ::testing::Values(100, 0),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Won" : "Lost"; });
 
 } // namespace
