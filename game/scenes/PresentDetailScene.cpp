@@ -316,12 +316,16 @@ void PresentDetailScene::animateBuyLottery(const KessaHouse::stLotteryPrize& pri
         prizePicture_->setPosition({size.width / 2, size.height / 2});
         pictureHolder_->addChild(prizePicture_);
     }
-    if (MaterialBase* material = getMaterialBase(prize)) {
-        const std::string icon = material->getIconFile();
-        if (prizePicture_ && !icon.empty() && engine::FileUtils::getInstance()->isFileExist(icon))
-            prizePicture_->loadTexture(icon);
-        if (prizeName_) prizeName_->setString(material->getDescription());
+    // An earlier win's picture and name, or the layout's sample text, must not stand for a prize
+    // the catalogue does not know.
+    MaterialBase* material = getMaterialBase(prize);
+    const std::string icon = material ? material->getIconFile() : std::string();
+    const bool pictured = !icon.empty() && engine::FileUtils::getInstance()->isFileExist(icon);
+    if (prizePicture_) {
+        if (pictured) prizePicture_->loadTexture(icon);
+        prizePicture_->setVisible(pictured);
     }
+    if (prizeName_) prizeName_->setString(material ? material->getDescription() : std::string());
     if (prizePicture_) prizePicture_->setScale(0.01f);
     if (pop_) pop_->setScale(0.01f);
     scheduleOnce(
