@@ -1,6 +1,7 @@
-// The gift-box screens against a real development server through the desktop host: the seeded
-// boxes in their row, a draw paid with points ending in the dialog the server chose, the won
-// prize marked as owned, and a purchase the points do not cover refused without a change.
+// The gift-box screens and task results against a real development server through the desktop
+// host: the seeded boxes in their row, a draw paid with points ending in the dialog the server
+// chose, the won prize marked as owned, a purchase the points do not cover refused without a
+// change, and a task result that pays once.
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RenderHarness.h"
 #include "tests/support/ServerProcess.h"
@@ -29,6 +30,8 @@
 #include "game/scenes/PresentItemLayer.h"
 #include "game/scenes/PresentLayout.h"
 #include "game/scenes/PresentScene.h"
+#include "game/scenes/FriendManager.h"
+#include "game/scenes/TaskManager.h"
 #include "host/desktop/DesktopHostServices.h"
 
 #include <filesystem>
@@ -46,8 +49,7 @@ engine::Vec2 centreOf(engine::Node* node)
     return node->convertToWorldSpace({size.width / 2, size.height / 2});
 }
 
-// Run with a server that always wins the draw (100) and one that never does (0).
-class PresentServerTest : public lumicot::test::RenderTest, public ::testing::WithParamInterface<int> {
+class ServerScreenTest : public lumicot::test::RenderTest {
 protected:
     void SetUp() override
     {
@@ -61,7 +63,7 @@ protected:
         CharacterManager::destroyInstance();
 
         server = std::make_unique<lumicot::test::ServerProcess>(
-            dir / "server", std::vector<std::string>{"--lottery-win-percent", std::to_string(GetParam())});
+            dir / "server", std::vector<std::string>{"--lottery-win-percent", std::to_string(winPercent())});
         ASSERT_TRUE(server->start()) << "the development server did not start";
         host::DesktopNetwork::Settings settings;
         settings.address.host = "127.0.0.1";
@@ -82,6 +84,8 @@ protected:
     void TearDown() override
     {
         Toast::dismiss();
+        TaskManager::destroyInstance();
+        FriendManager::destroyInstance();
         for (auto* listener : listeners) engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
         lumicot::test::resetDirector();
         SocketProxy::getInstance()->registerCallback(nullptr);
@@ -93,6 +97,8 @@ protected:
         engine::TextureCache::getInstance().removeAllTextures();
         RenderTest::TearDown();
     }
+
+    virtual int winPercent() const { return 50; }
 
     void count(const char* event)
     {
@@ -151,6 +157,12 @@ protected:
     std::vector<engine::EventListenerCustom*> listeners;
     std::vector<std::string> logins;
     std::map<std::string, int> events;
+};
+
+// Run with a server that always wins the draw (100) and one that never does (0).
+class PresentServerTest : public ServerScreenTest, public ::testing::WithParamInterface<int> {
+protected:
+    int winPercent() const override { return GetParam(); }
 };
 
 TEST_P(PresentServerTest, BoxesDrawAndRefusal)
@@ -265,6 +277,38 @@ TEST_P(PresentServerTest, BoxesDrawAndRefusal)
     shot("present-not-enough.png");
     reloadRole();
     EXPECT_EQ(characters->getPoints(), startPoints - 100) << "the refused purchase cost nothing";
+}
+
+// A task result in a friend's room pays once: the points shown are the server's balance, and
+// the same result sent again is refused and pays nothing.
+TEST_F(ServerScreenTest, ATaskResultPaysOnce)
+{
+    signIn();
+    count(EVENT_TASK_LOAD);
+    count(EVENT_TASK_REWARD);
+    constexpr int64_t kFriend = 3;
+    FriendManager::getInstance()->setRoomOwnerID(kFriend);
+    TaskManager* tasks = TaskManager::getInstance();
+    ASSERT_TRUE(tasks->loadInroomTask());
+    ASSERT_TRUE(waitFor(EVENT_TASK_LOAD, 1));
+    ASSERT_TRUE(tasks->hasInroomTasksArrived());
+    const std::vector<TaskModel*> offered = tasks->getTasks();
+    ASSERT_FALSE(offered.empty()) << "the seeded room offers tasks of the script table";
+    const uint16_t task = offered.front()->taskId;
+
+    CharacterManager* characters = CharacterManager::getInstance();
+    const int before = characters->getPoints();
+    ASSERT_TRUE(SocketProxy::getInstance()->sendTaskResult(kAliceUid, task, 0, kFriend, 1));
+    ASSERT_TRUE(waitFor(EVENT_TASK_REWARD, 1));
+    const int paid = characters->getPoints();
+    EXPECT_GT(paid, before) << "the server paid the task";
+    tasks->finishTask(task);
+
+    ASSERT_TRUE(SocketProxy::getInstance()->sendTaskResult(kAliceUid, task, 0, kFriend, 1));
+    ASSERT_TRUE(waitFor(EVENT_TASK_REWARD, 2));
+    EXPECT_EQ(characters->getPoints(), paid) << "a repeat pays nothing";
+    reloadRole();
+    EXPECT_EQ(characters->getPoints(), paid) << "and the server holds the same";
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, PresentServerTest, ::testing::Values(100, 0),
