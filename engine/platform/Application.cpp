@@ -7,6 +7,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/ScriptRunner.h"
+#include "engine/platform/StartupChecks.h"
 #include "engine/scene/Director.h"
 
 #include <SDL.h>
@@ -174,8 +175,24 @@ int Application::run(const RunOptions& options)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
+    // The game cannot run without its writable files; finding out at the first save would lose
+    // what the player did until then.
+    const std::string dataDir =
+        options_.dataDir.empty() ? FileUtils::getInstance()->getWritablePath() : options_.dataDir;
+    std::string reason;
+    if (!checkWritableDirectory(dataDir, &reason)) {
+        log("cannot use %s as the data directory: %s", dataDir.c_str(), reason.c_str());
+        return 1;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         log("Application: SDL cannot start: %s", SDL_GetError());
+        return 1;
+    }
+    // Without a display SDL quietly falls back to a driver that shows nothing, and the game would
+    // run unseen until killed.
+    if (!options_.headless && isInvisibleVideoDriver(SDL_GetCurrentVideoDriver())) {
+        log("%s", kNoDisplayMessage);
+        SDL_Quit();
         return 1;
     }
     if (options_.headless) {

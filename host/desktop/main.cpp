@@ -3,6 +3,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/catalogue/CatalogueLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
+#include "host/desktop/CommandLine.h"
 #include "host/desktop/DesktopHostServices.h"
 
 #include <cstdio>
@@ -10,21 +11,26 @@
 
 int main(int argc, char** argv)
 {
-    engine::RunOptions options;
+    host::CommandLine line;
     std::string error;
-    if (!engine::RunOptions::parse(argc, argv, options, &error)) {
-        std::fprintf(stderr, "lumicot: %s\n", error.c_str());
+    if (!host::CommandLine::parse(argc, argv, line, &error)) {
+        std::fprintf(stderr, "lumicot-game: %s\n\n%s", error.c_str(), host::CommandLine::usage());
         return 2;
+    }
+    if (line.help) {
+        std::fputs(host::CommandLine::usage(), stdout);
+        return 0;
     }
 
     host::DesktopHostServices services;
+    services.setVisitor(line.visitor);
     host::setServices(&services);
 
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
 
     AppDelegate app;
-    int status = app.run(options);
+    int status = app.run(line.run);
     host::setServices(nullptr);
     return status;
 }

@@ -12,6 +12,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/TempDirectory.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -66,9 +67,11 @@ public:
 
 class ApplicationTest : public lumicot::test::EngineTest {
 protected:
+    // Each test's own files: the same tests run at once on the software back end.
+    testing_support::TempDirectory temp;
     std::string writeScript(const std::string& text)
     {
-        std::string path = ::testing::TempDir() + "app_script.txt";
+        std::string path = temp / "app_script.txt";
         std::ofstream(path) << text;
         return path;
     }
@@ -82,8 +85,7 @@ protected:
 
 TEST_F(ApplicationTest, ScriptedHeadlessRunSavesTheShot)
 {
-    auto shots = std::filesystem::path(::testing::TempDir()) / "app_shots";
-    std::filesystem::remove_all(shots);
+    auto shots = std::filesystem::path(temp / "app_shots");
     TestApp app;
     engine::RunOptions options = headless();
     options.scriptFile = writeScript("wait 1\nshot start\ntap 100 200\n");
@@ -115,7 +117,7 @@ TEST_F(ApplicationTest, FrameLimitStopsTheLoop)
 {
     TestApp app;
     engine::RunOptions options = headless();
-    auto data = std::filesystem::path(::testing::TempDir()) / "app_data";
+    auto data = std::filesystem::path(temp / "app_data");
     options.dataDir = data.string();
     std::string savedWritable = engine::FileUtils::getInstance()->getWritablePath();
     options.frameLimit = 5;

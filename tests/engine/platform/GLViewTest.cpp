@@ -6,6 +6,7 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/TempDirectory.h"
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,8 @@ TEST_F(GLViewTest, ScreenshotOfTheLastFrameIsTheDesignSize)
     director->setClearColor({10, 20, 30, 255});
     director->runWithScene(engine::Scene::create());
     lumicot::test::stepFrames(1);
-    std::string path = ::testing::TempDir() + "glview_shot.png";
+    testing_support::TempDirectory temp; // the software run of these tests saves at the same time
+    std::string path = temp / "glview_shot.png";
     ASSERT_TRUE(view->saveScreenshot(path));
     engine::RefPtr<engine::Image> shot = engine::Image::create();
     ASSERT_TRUE(shot->initWithImageFile(path));
