@@ -4,6 +4,8 @@
 
 #include "tests/support/geometry/ReferenceOrderRects.h"
 
+#include "bench/support/ConsoleOutput.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
@@ -302,6 +304,8 @@ void registerFindPath()
 // Collects every run's mean wall time so that ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(bench::consoleOptions()) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
