@@ -1,4 +1,5 @@
 // Headless renderer set-up and pixel read-back for tests.
+#include "tests/support/ScratchDirectory.h"
 #include "tests/support/RenderHarness.h"
 
 #include "engine/scene/Director.h"
@@ -100,7 +101,7 @@ void RenderTest::showFrame(engine::Node* scene)
 std::string writePng(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height)
 {
     engine::RefPtr<engine::Image> image = engine::Image::create();
-    std::string path = ::testing::TempDir() + name;
+    std::string path = testing_support::scratchDirectory() + name;
     EXPECT_TRUE(image->initWithRawData(rgba.data(), width, height));
     EXPECT_TRUE(image->saveToFile(path));
     return path;

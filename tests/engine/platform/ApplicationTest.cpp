@@ -1,4 +1,5 @@
 // The application loop: launch, limits, scripted headless runs, background and foreground.
+#include "tests/support/ScratchDirectory.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/events/EventDispatcher.h"
@@ -12,7 +13,6 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/EngineTest.h"
-#include "tests/support/TempDirectory.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -67,11 +67,9 @@ public:
 
 class ApplicationTest : public lumicot::test::EngineTest {
 protected:
-    // Each test's own files: the same tests run at once on the software back end.
-    testing_support::TempDirectory temp;
     std::string writeScript(const std::string& text)
     {
-        std::string path = temp / "app_script.txt";
+        std::string path = testing_support::scratchDirectory() + "app_script.txt";
         std::ofstream(path) << text;
         return path;
     }
@@ -85,7 +83,8 @@ protected:
 
 TEST_F(ApplicationTest, ScriptedHeadlessRunSavesTheShot)
 {
-    auto shots = std::filesystem::path(temp / "app_shots");
+    auto shots = std::filesystem::path(testing_support::scratchDirectory()) / "app_shots";
+    std::filesystem::remove_all(shots);
     TestApp app;
     engine::RunOptions options = headless();
     options.scriptFile = writeScript("wait 1\nshot start\ntap 100 200\n");
@@ -117,7 +116,7 @@ TEST_F(ApplicationTest, FrameLimitStopsTheLoop)
 {
     TestApp app;
     engine::RunOptions options = headless();
-    auto data = std::filesystem::path(temp / "app_data");
+    auto data = std::filesystem::path(testing_support::scratchDirectory()) / "app_data";
     options.dataDir = data.string();
     std::string savedWritable = engine::FileUtils::getInstance()->getWritablePath();
     options.frameLimit = 5;

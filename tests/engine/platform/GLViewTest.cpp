@@ -1,4 +1,5 @@
 // The GL view: fixed-height metrics, mouse and wheel as touches, text input, screenshots.
+#include "tests/support/ScratchDirectory.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouch.h"
@@ -6,7 +7,6 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "tests/support/TempDirectory.h"
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
@@ -244,8 +244,7 @@ TEST_F(GLViewTest, ScreenshotOfTheLastFrameIsTheDesignSize)
     director->setClearColor({10, 20, 30, 255});
     director->runWithScene(engine::Scene::create());
     lumicot::test::stepFrames(1);
-    testing_support::TempDirectory temp; // the software run of these tests saves at the same time
-    std::string path = temp / "glview_shot.png";
+    std::string path = testing_support::scratchDirectory() + "glview_shot.png";
     ASSERT_TRUE(view->saveScreenshot(path));
     engine::RefPtr<engine::Image> shot = engine::Image::create();
     ASSERT_TRUE(shot->initWithImageFile(path));

@@ -1,4 +1,5 @@
 // Script parsing and the frames, touches and shots a script produces.
+#include "tests/support/ScratchDirectory.h"
 #include "engine/platform/ScriptRunner.h"
 
 #include "tests/support/TempDirectory.h"
@@ -45,7 +46,7 @@ std::vector<std::string> runScript(const std::string& text, RecordingHost& host)
     engine::ScriptRunner runner;
     std::string error;
     EXPECT_TRUE(runner.parse(text, &error)) << error;
-    runner.run(host, ::testing::TempDir() + "script_shots");
+    runner.run(host, testing_support::scratchDirectory() + "script_shots");
     return host.calls;
 }
 
@@ -87,7 +88,7 @@ TEST(ScriptRunnerTest, FailedShotFailsTheRun)
     host.saveSucceeds = false;
     engine::ScriptRunner runner;
     ASSERT_TRUE(runner.parse("wait 0.1\nshot a\nwait 0.1", nullptr));
-    EXPECT_FALSE(runner.run(host, ::testing::TempDir() + "script_shots"));
+    EXPECT_FALSE(runner.run(host, testing_support::scratchDirectory() + "script_shots"));
     EXPECT_EQ(runner.getFramesRun(), 12); // the rest still runs
 }
 

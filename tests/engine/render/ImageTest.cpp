@@ -1,4 +1,5 @@
 // Image decoding, raw pixels and the PNG / JPG round trips.
+#include "tests/support/ScratchDirectory.h"
 #include "engine/render/Image.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ engine::RefPtr<engine::Image> twoPixels()
 TEST(ImageTest, RawPixelsRoundTripThroughPng)
 {
     auto image = twoPixels();
-    std::string path = ::testing::TempDir() + "image_round_trip.png";
+    std::string path = testing_support::scratchDirectory() + "image_round_trip.png";
     ASSERT_TRUE(image->saveToFile(path));
     engine::RefPtr<engine::Image> loaded = engine::Image::create();
     ASSERT_TRUE(loaded->initWithImageFile(path));
@@ -39,7 +40,7 @@ TEST(ImageTest, JpgIsFlattenedOverBlack)
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 128;
     engine::RefPtr<engine::Image> image = engine::Image::create();
     ASSERT_TRUE(image->initWithRawData(pixels.data(), 16, 16));
-    std::string path = ::testing::TempDir() + "image_flat.jpg";
+    std::string path = testing_support::scratchDirectory() + "image_flat.jpg";
     ASSERT_TRUE(image->saveToFile(path));
     engine::RefPtr<engine::Image> loaded = engine::Image::create();
     ASSERT_TRUE(loaded->initWithImageFile(path));
@@ -54,14 +55,14 @@ TEST(ImageTest, MissingOrUndecodableInputIsRefused)
 {
     engine::RefPtr<engine::Image> image = engine::Image::create();
     EXPECT_FALSE(image->initWithImageFile("/nonexistent/picture.png"));
-    std::string junk = ::testing::TempDir() + "junk.png";
+    std::string junk = testing_support::scratchDirectory() + "junk.png";
     std::ofstream(junk) << "not a picture";
     EXPECT_FALSE(image->initWithImageFile(junk));
     EXPECT_FALSE(image->initWithRawData(nullptr, 2, 2));
     const uint8_t one[4] = {};
     EXPECT_FALSE(image->initWithRawData(one, 0, 1));
     EXPECT_TRUE(image->isEmpty());
-    EXPECT_FALSE(image->saveToFile(::testing::TempDir() + "empty.png"));
+    EXPECT_FALSE(image->saveToFile(testing_support::scratchDirectory() + "empty.png"));
     std::remove(junk.c_str());
 }
 

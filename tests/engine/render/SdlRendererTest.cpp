@@ -1,4 +1,5 @@
 // Pixel checks of the SDL renderer: placement, texturing, tint, clipping, batching, read-back.
+#include "tests/support/ScratchDirectory.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture.h"
 #include "tests/support/RenderHarness.h"
@@ -179,7 +180,7 @@ TEST_F(SdlRendererTest, ScreenshotIsTheDesignSizeTopRowFirstWithAlpha)
     r.drawQuad(nullptr, quadFor({0, 630, 1136, 10}, {255, 0, 0, 255}));  // top band
     r.drawQuad(nullptr, quadFor({0, 0, 100, 10}, {0, 0, 255, 128}));     // half-transparent
     r.endFrame();
-    std::string path = ::testing::TempDir() + "screenshot_" + r.getBackendName() + ".png";
+    std::string path = testing_support::scratchDirectory() + "screenshot_" + r.getBackendName() + ".png";
     ASSERT_TRUE(r.saveScreenshot(path));
 
     engine::RefPtr<engine::Image> shot = engine::Image::create();

@@ -1,4 +1,5 @@
 // Texture cache keys, sharing and release.
+#include "tests/support/ScratchDirectory.h"
 #include "engine/render/TextureCache.h"
 
 #include "engine/base/AutoreleasePool.h"
@@ -15,7 +16,7 @@ class TextureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::path(::testing::TempDir()) / "texture_cache";
+        dir = std::filesystem::path(testing_support::scratchDirectory()) / "texture_cache";
         std::filesystem::create_directories(dir);
         const uint8_t pixel[] = {10, 20, 30, 255};
         engine::RefPtr<engine::Image> image = engine::Image::create();
