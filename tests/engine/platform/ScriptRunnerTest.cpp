@@ -1,7 +1,7 @@
 // Script parsing and the frames, touches and shots a script produces.
-#include "tests/support/ScratchDirectory.h"
 #include "engine/platform/ScriptRunner.h"
 
+#include "tests/support/ScratchDirectory.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +125,7 @@ TEST(ScriptRunnerTest, ADirectoryIsNotAScript)
     // It opens like an empty file, and an empty script would run and succeed.
     engine::ScriptRunner runner;
     std::string error;
-    EXPECT_FALSE(runner.loadFile(::testing::TempDir(), &error));
+    EXPECT_FALSE(runner.loadFile(testing_support::scratchDirectory(), &error));
     EXPECT_NE(error.find("cannot read script"), std::string::npos) << error;
     EXPECT_NE(error.find("directory"), std::string::npos) << error;
 }
