@@ -7,6 +7,11 @@ option(LUMICOT_WERROR "treat compiler warnings in our own code as errors" OFF)
 
 function(lumicot_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  # RapidJSON 1.1's iterator comparisons predate C++20's reversed operators: clang flags every
+  # `it != value.MemberEnd()` in our code although the operator it picks is the intended one.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-ambiguous-reversed-operator)
+  endif()
   if(LUMICOT_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

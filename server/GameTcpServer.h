@@ -25,7 +25,7 @@ public:
 private:
     void accept();
 
-    asio::io_context& _io;
+    [[maybe_unused]] asio::io_context& _io;
     asio::ip::tcp::acceptor _acceptor;
     asio::steady_timer _retry;
     GameService& _game;

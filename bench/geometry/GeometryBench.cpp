@@ -283,7 +283,9 @@ void registerFindPath()
             if (size == 256) {
                 jpsastar::JPSAStar search(c.grid);
                 long long ours = 0, theirs = 0;
-                for (const auto& [from, to] : c.queries) {
+                // Named copies, not a structured binding: clang 14 cannot capture those in a lambda.
+                for (const auto& query : c.queries) {
+                    const cv::Point from = query.first, to = query.second;
                     ours = std::max(ours, peakBytesOf([&] { search.findPath(from, to, false); }));
                     theirs = std::max(theirs, peakBytesOf([&] { boostCost(c, from, to); }));
                 }
