@@ -107,4 +107,24 @@ TEST_F(StartupTest, AnUnwritableDataDirectoryStopsTheGameNamingPathAndReason)
     }
 }
 
+TEST_F(StartupTest, AScriptThatCannotRunEndsTheGameWithItsLine)
+{
+    std::ofstream(work / "await.txt") << "wait 0.1\nawait " << (work / "never").string() << " 0.2\nshot late\n";
+    fs::create_directory(work / "a-directory");
+    struct Case {
+        std::string script;
+        std::string message;
+    } cases[] = {
+        {(work / "await.txt").string(), "script line 2: " + (work / "never").string() + " did not appear within 0.2 s"},
+        {(work / "a-directory").string(), "cannot read script " + (work / "a-directory").string() + ": it is a directory"},
+    };
+    for (const Case& c : cases) {
+        e2e::GameRun run = e2e::runGame(work, "--headless --script '" + c.script + "' --shots '" + (work / "shots").string() +
+                                                  "' --data-dir '" + (work / "data").string() + "'");
+        EXPECT_EQ(run.status, 1) << c.script << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(work / "shots" / "late.png"));
+}
+
 } // namespace
