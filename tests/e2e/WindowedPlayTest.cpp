@@ -192,9 +192,10 @@ TEST(WindowedPlayTest, AClickInTheWindowActsAsTheHeadlessTapAndTheWindowShowsThe
     const std::string display = ":" + number;
 
     // The windowed game: a real window, the real event loop polling X, the script pacing the
-    // frames while it waits for the test.
+    // frames while it waits for the test. The tip's fade takes 0.65 s; the click restarts the
+    // tip timer, so the frame stays as shot for three seconds after the click.
     const fs::path clicked = work / "clicked", captured = work / "captured";
-    std::ofstream(work / "windowed.txt") << "shot shown\nawait " << clicked.string() << "\nwait 1\nshot after\nawait "
+    std::ofstream(work / "windowed.txt") << "shot shown\nawait " << clicked.string() << "\nwait 0.7\nshot after\nawait "
                                          << captured.string() << "\n";
     Child windowed({game, "--script", (work / "windowed.txt").string(), "--shots", (work / "shots").string(),
                     "--data-dir", (work / "windowed-data").string()},
