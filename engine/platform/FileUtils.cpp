@@ -62,6 +62,31 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
+// The process id in a temporary file's name "<target>.tmp-<pid>-<n>", 0 for any other name.
+long temporaryFileWriter(const std::string& name)
+{
+    size_t at = name.rfind(FileUtils::kTemporarySuffix);
+    if (at == std::string::npos || at == 0) return 0;
+    size_t pos = at + std::strlen(FileUtils::kTemporarySuffix);
+    long pid = 0;
+    auto digits = [&name, &pos](long* value) {
+        size_t start = pos;
+        for (; pos < name.size() && name[pos] >= '0' && name[pos] <= '9'; ++pos) {
+            if (value && *value < 100000000) *value = *value * 10 + (name[pos] - '0');
+        }
+        return pos > start;
+    };
+    if (!digits(&pid) || pos >= name.size() || name[pos] != '-') return 0;
+    ++pos;
+    return digits(nullptr) && pos == name.size() ? pid : 0;
+}
+
+// Temporary files of this process may still be in the middle of their write (another thread).
+bool writerIsRunning(long pid)
+{
+    return pid == long(::getpid());
+}
+
 // Removes everything below an open directory; symbolic links are unlinked, never followed.
 bool removeTreeAt(int parentFd, const char* name)
 {
@@ -273,6 +298,40 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
     }
     ::unlink(temporary.c_str());
     return false;
+}
+
+bool FileUtils::isTemporaryFileName(const std::string& name)
+{
+    return temporaryFileWriter(name) > 0;
+}
+
+int FileUtils::removeTemporaryFiles(const std::string& directory, bool recursive) const
+{
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return 0;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    const std::string prefix = withTrailingSlash(directory);
+    int removed = 0;
+    std::vector<std::string> below;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(info.st_mode)) {
+            if (recursive) below.push_back(prefix + name);
+        } else if (long writer = S_ISREG(info.st_mode) ? temporaryFileWriter(name) : 0;
+                   writer > 0 && !writerIsRunning(writer) && ::unlinkat(fd, entry->d_name, 0) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& sub : below) removed += removeTemporaryFiles(sub, true);
+    return removed;
 }
 
 bool FileUtils::removeFile(const std::string& fullPath) const

@@ -62,6 +62,12 @@ public:
 
     // Suffix that marks the temporary files of atomic writes ("<target>.tmp-<pid>-<n>").
     static constexpr const char* kTemporarySuffix = ".tmp-";
+    // True for a name an atomic write gives its temporary file.
+    static bool isTemporaryFileName(const std::string& name);
+    // Removes the temporary files that interrupted atomic writes left in `directory` (and below
+    // it when `recursive`, without following links). They never hold current data. Returns how
+    // many were removed.
+    int removeTemporaryFiles(const std::string& directory, bool recursive) const;
 
 private:
     FileUtils() = default;

@@ -8,10 +8,8 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
-#include <cstring>
-#include <dirent.h>
+#include <cmath>
 #include <memory>
-#include <unistd.h>
 
 namespace engine {
 
@@ -23,21 +21,6 @@ std::unique_ptr<UserDefault>& instanceSlot()
     return instance;
 }
 
-// A write interrupted by a kill leaves its temporary file behind; it never holds the current
-// settings, so it is only clutter.
-void removeLeftoverTemporaries(const std::string& directory, const std::string& fileName)
-{
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir) return;
-    std::string prefix = fileName + FileUtils::kTemporarySuffix;
-    while (dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) {
-            ::unlink((directory + entry->d_name).c_str());
-        }
-    }
-    ::closedir(dir);
-}
-
 } // namespace
 
 UserDefault* UserDefault::getInstance()
@@ -46,7 +29,9 @@ UserDefault* UserDefault::getInstance()
     if (!instance) {
         std::string directory = FileUtils::getInstance()->getWritablePath();
         instance.reset(new UserDefault(directory + kFileName));
-        removeLeftoverTemporaries(directory, kFileName);
+        // Writes interrupted by a kill leave their temporary files behind, the settings' own and
+        // those of every other file written atomically beside them; none holds current data.
+        FileUtils::getInstance()->removeTemporaryFiles(directory, false);
     }
     return instance.get();
 }
@@ -95,25 +80,31 @@ bool UserDefault::save() const
 {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
+    // Every step of the writer must succeed: a value it cannot write would leave invalid JSON,
+    // and replacing the file with that would lose every setting at the next start.
+    bool ok = writer.StartObject();
     for (const auto& [key, value] : values_) {
-        writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
-        std::visit(
-            [&writer](const auto& held) {
-                using T = std::decay_t<decltype(held)>;
-                if constexpr (std::is_same_v<T, bool>) {
-                    writer.Bool(held);
-                } else if constexpr (std::is_same_v<T, int>) {
-                    writer.Int(held);
-                } else if constexpr (std::is_same_v<T, double>) {
-                    writer.Double(held);
-                } else {
-                    writer.String(held.c_str(), static_cast<rapidjson::SizeType>(held.size()));
-                }
-            },
-            value);
+        ok = ok && writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+        ok = ok && std::visit(
+                       [&writer](const auto& held) {
+                           using T = std::decay_t<decltype(held)>;
+                           if constexpr (std::is_same_v<T, bool>) {
+                               return writer.Bool(held);
+                           } else if constexpr (std::is_same_v<T, int>) {
+                               return writer.Int(held);
+                           } else if constexpr (std::is_same_v<T, double>) {
+                               return writer.Double(held);
+                           } else {
+                               return writer.String(held.c_str(), static_cast<rapidjson::SizeType>(held.size()));
+                           }
+                       },
+                       value);
     }
-    writer.EndObject();
+    ok = ok && writer.EndObject() && writer.IsComplete();
+    if (!ok) {
+        log("UserDefault: settings could not be written as JSON; %s left as it was", path_.c_str());
+        return false;
+    }
     if (!FileUtils::getInstance()->writeDataToFile(buffer.GetString(), buffer.GetSize(), path_)) {
         log("UserDefault: cannot write %s", path_.c_str());
         return false;
@@ -169,7 +160,15 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
 
 void UserDefault::setBoolForKey(const char* key, bool value) { store(key, value); }
 void UserDefault::setIntegerForKey(const char* key, int value) { store(key, value); }
-void UserDefault::setDoubleForKey(const char* key, double value) { store(key, value); }
+void UserDefault::setDoubleForKey(const char* key, double value)
+{
+    // JSON has no NaN or infinity: such a value could never be stored, so the old one stays.
+    if (!std::isfinite(value)) {
+        log("UserDefault: refused a non-finite value for %s", key ? key : "(null)");
+        return;
+    }
+    store(key, value);
+}
 void UserDefault::setStringForKey(const char* key, const std::string& value) { store(key, value); }
 
 bool UserDefault::hasKey(const char* key) const

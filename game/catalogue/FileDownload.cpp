@@ -1,6 +1,7 @@
 // Single-file downloads: the in-flight set, writing pictures, unpacking packages, posting results.
 #include "game/catalogue/FileDownload.h"
 
+#include "engine/base/MainThread.h"
 #include "engine/base/RefPtr.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/network/HttpClient.h"
@@ -78,9 +79,15 @@ std::string FileDownload::send(const DownloadInfo& info, bool resource)
     if (!client->send(request)) {
         engine::RefPtr<engine::HttpResponse> refused = new engine::HttpResponse(request);
         refused->release();
+        refused->setSucceed(false);
         refused->setErrorBuffer("HttpClient send return false");
-        if (resource) onResHttpRequestCompleted(client, refused);
-        else onHttpRequestCompleted(client, refused);
+        // Callers listen to the returned name only after this call: a result posted now would
+        // reach nobody, so the refusal arrives on the next frame like any other failure.
+        engine::runOnMainThread([refused, resource] {
+            FileDownload* downloader = FileDownload::getInstance();
+            if (resource) downloader->onResHttpRequestCompleted(engine::HttpClient::getInstance(), refused);
+            else downloader->onHttpRequestCompleted(engine::HttpClient::getInstance(), refused);
+        });
     }
     return info.url;
 }

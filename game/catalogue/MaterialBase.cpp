@@ -170,7 +170,8 @@ bool MaterialBase::isAppVersionOK() const
 
 bool MaterialBase::isAppVersionOK(int versionCode) const
 {
-    return versionCode >= minAppVersion_;
+    // No minimum means every build, including one that cannot tell its version (-1).
+    return minAppVersion_ <= 0 || versionCode >= minAppVersion_;
 }
 
 void MaterialBase::sortMaterials(std::vector<engine::RefPtr<MaterialBase>>& list, int mode)

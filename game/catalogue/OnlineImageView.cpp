@@ -10,20 +10,20 @@
 #include "game/app/EventNames.h"
 #include "game/catalogue/FileDownload.h"
 #include "game/catalogue/ResTable.h"
+#include "game/catalogue/gif/GifUtils.h"
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
+#include <cstdio>
 
 namespace {
 
-// "GIF87a" or "GIF89a" at the start of the file.
-bool hasGifSignature(const std::string& path)
+bool isGifPath(const std::string& path)
 {
-    char head[6] = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(head, sizeof head)) return false;
-    return std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    const bool gif = GifUtils::isGifFile(file);
+    std::fclose(file);
+    return gif;
 }
 
 } // namespace
@@ -128,21 +128,36 @@ void OnlineImageView::imageDownloadDidFinish(engine::EventCustom* event)
 
 void OnlineImageView::loadTexture(const std::string& path)
 {
-    if (hasGifSignature(path)) {
-        // Animated pictures need the GIF sprite; until it exists the view keeps to its
-        // placeholder so that it stays usable.
-        engine::log("OnlineImageView: animated picture %s shown as its placeholder", path.c_str());
-        if (!placeholder_.empty() && placeholder_ != path && !hasGifSignature(placeholder_)) {
-            loadTexture(placeholder_);
+    if (isGifPath(path)) {
+        engine::RefPtr<CacheGif> gif = CacheGif::create(path);
+        if (!gif) {
+            // The view keeps what it shows (its placeholder, say) and stays usable.
+            engine::log("OnlineImageView: %s has a GIF signature but does not decode", path.c_str());
+            removeGif();
+            return;
         }
+        removeGif();
+        gif->setAnchorPoint({0.5f, 0.5f});
+        gif->setPosition({getContentSize().width / 2, getContentSize().height / 2});
+        addChild(gif.get());
+        gif_ = gif;
+        updateContentScale(gif->getContentSize());
         return;
     }
+    removeGif();
     ImageView::loadTexture(path, engine::ui::TextureResType::LOCAL);
     if (constScale_ > 0) {
         setScale(constScale_);
         return;
     }
     updateContentScale(getVirtualRendererSize());
+}
+
+void OnlineImageView::removeGif()
+{
+    if (!gif_) return;
+    gif_->removeFromParent();
+    gif_.reset();
 }
 
 void OnlineImageView::updateContentScale(const engine::Size& size)

@@ -3,6 +3,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/ui/ImageView.h"
+#include "game/catalogue/gif/CacheGif.h"
 
 #include <string>
 
@@ -59,12 +60,16 @@ public:
     void setContentSize(const engine::Size& size) override;
     void setSize(const engine::Size& size) override;
     const engine::Size& getFitSize() const { return fitSize_; }
+    // The animated picture shown, null for a plain one.
+    CacheGif* getGif() const { return gif_.get(); }
 
 private:
     void recordFitSize(const engine::Size& size);
+    void removeGif();
 
     std::string placeholder_;
     engine::Size fitSize_;
     float constScale_ = 0;
     engine::RefPtr<engine::EventListenerCustom> listener_;
+    engine::RefPtr<CacheGif> gif_;
 };

@@ -172,7 +172,6 @@ void ResTable::loadDecorations(const rapidjson::Value& list, MaterialMap& target
                                bool readConfigurations)
 {
     target.clear();
-    auto* files = engine::FileUtils::getInstance();
     for (const rapidjson::Value& element : list.GetArray()) {
         MaterialBase summary;
         summary.setInternal(internal);
@@ -181,7 +180,9 @@ void ResTable::loadDecorations(const rapidjson::Value& list, MaterialMap& target
 
         engine::RefPtr<MaterialBase> record = newDecorationMaterial(summary.getCategoryId(), !internal);
         if (internal) {
-            const std::string config = files->fullPathForFilename(std::to_string(id) + "/" + std::to_string(id) + ".json");
+            // The relative name, so that a configuration shipped only as its enciphered twin
+            // is found through the search paths too.
+            const std::string config = std::to_string(id) + "/" + std::to_string(id) + ".json";
             if (!record->readFrom(config, false)) continue;
         } else {
             const std::string config = getCongfigPath(id);
@@ -410,9 +411,13 @@ bool ResTable::updateLocalResource(const std::string& name)
     }
     auto* files = engine::FileUtils::getInstance();
 
-    for (const CategoryList* list : {&localCategories_.decoration, &localCategories_.face, &localCategories_.cloth}) {
-        for (const CategoryItem& category : *list) {
-            if (category.getId() == id && files->isDirectoryExist(getPackageDirectory(id, false))) return true;
+    // Every category the table knows: the local lists, the packaged ones the queries fall back
+    // to, and a fresh list not adopted yet.
+    for (const CategoryLists* lists : {&localCategories_, &packagedCategories_, &freshCategories_}) {
+        for (const CategoryList* list : {&lists->decoration, &lists->face, &lists->cloth}) {
+            for (const CategoryItem& category : *list) {
+                if (category.getId() == id && files->isDirectoryExist(getPackageDirectory(id, false))) return true;
+            }
         }
     }
 
@@ -452,7 +457,8 @@ bool ResTable::writeResListCategory()
     }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    doc.Accept(writer);
+    // A document the writer cannot finish must not replace the player's list.
+    if (!doc.Accept(writer)) return false;
     return engine::FileUtils::getInstance()->writeStringToFile(buffer.GetString(), getCategoryPath(ResLocationLocal));
 }
 
@@ -484,6 +490,7 @@ bool ResTable::writeResListMaterial()
     }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    doc.Accept(writer);
+    // A document the writer cannot finish must not replace the player's list.
+    if (!doc.Accept(writer)) return false;
     return engine::FileUtils::getInstance()->writeStringToFile(buffer.GetString(), getMaterialPath(ResLocationLocal));
 }

@@ -35,6 +35,8 @@ public:
 
     // Suffix of the sibling directory a package is unpacked into before it is renamed into place.
     static constexpr const char* kUnpackingSuffix = ".unpacking";
+    // Suffix of the sibling a package directory is renamed to before it is removed.
+    static constexpr const char* kRemovingSuffix = ".removing";
 
     using MaterialMap = std::map<int, engine::RefPtr<MaterialBase>>;
     using ClothMap = std::map<int, engine::RefPtr<ClothingMaterial>>;
@@ -131,14 +133,17 @@ private:
     CategoryList mergedCategories(const CategoryList& local, const CategoryList& packaged) const;
     ClothList filteredClothes(const ClothMap& local, const ClothMap& packaged, int sex) const;
     void removeUnfinishedPackages();
+    bool removePackageDirectory(const std::string& name);
     void postResult(engine::HttpResponse* response, bool succeeded);
     void finishRequest(const std::string& url, const std::string& tag);
+    void forgetPending(const std::string& url);
 
     std::map<std::string, int> versions_{{"category", -1}, {"material", -1}};
     CategoryLists packagedCategories_, localCategories_, freshCategories_;
     MaterialMaps packagedMaterials_, localMaterials_, freshMaterials_;
     std::map<int, std::string> categoryPaths_, materialPaths_;
     ServerResListTable serverResList_;
-    std::set<std::string> pending_;
+    // One element per request in flight: the same URL twice in a batch is pending until both end.
+    std::multiset<std::string> pending_;
     std::map<int, int> myRewards_;
 };

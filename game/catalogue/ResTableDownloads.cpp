@@ -76,12 +76,19 @@ void ResTable::checkResourceRequests(RequestList& requests) const
 void ResTable::downloadResource(const RequestList& requests, const std::string& tag, bool)
 {
     auto* client = engine::HttpClient::getInstance();
-    bool sent = false;
+    RequestList toSend;
     for (const auto& request : requests) {
+        if (!hasDownloaded(request->getResourceName(), request->getResourceUrl())) toSend.push_back(request);
+    }
+    if (toSend.empty()) {
+        postAllDone(tag);
+        return;
+    }
+    // The whole batch is pending before the first send: a request refused at once then cannot
+    // find the set empty while the rest of the batch is still to go.
+    for (const auto& request : toSend) pending_.insert(request->getResourceUrl());
+    for (const auto& request : toSend) {
         const std::string& url = request->getResourceUrl();
-        if (hasDownloaded(request->getResourceName(), url)) continue;
-        sent = true;
-        pending_.insert(url);
         request->setUrl(url);
         request->setRequestType(engine::HttpRequest::Type::GET);
         request->setResponseCallback(
@@ -91,7 +98,7 @@ void ResTable::downloadResource(const RequestList& requests, const std::string& 
         // A request dropped from the client's queue is forgotten without a result.
         request->setCancelCallback([](engine::HttpRequest* dropped) {
             if (auto* res = dynamic_cast<ResRequest*>(dropped)) {
-                ResTable::getInstance()->pending_.erase(res->getResourceUrl());
+                ResTable::getInstance()->forgetPending(res->getResourceUrl());
             }
         });
         request->setTag(tag);
@@ -106,7 +113,12 @@ void ResTable::downloadResource(const RequestList& requests, const std::string& 
             onHttpRequestCompleted(client, refused);
         }
     }
-    if (!sent) postAllDone(tag);
+}
+
+void ResTable::forgetPending(const std::string& url)
+{
+    auto it = pending_.find(url);
+    if (it != pending_.end()) pending_.erase(it);
 }
 
 void ResTable::postResult(engine::HttpResponse* response, bool succeeded)
@@ -125,7 +137,7 @@ void ResTable::onHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse*
     const std::string name = request->getResourceName();
     const std::string url = request->getResourceUrl();
     const std::string tag = request->getTag();
-    pending_.erase(url);
+    forgetPending(url);
 
     if (!response->isSucceed()) {
         // One failure, nothing written: the error body is not a resource.

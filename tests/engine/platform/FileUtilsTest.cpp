@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -192,6 +193,41 @@ TEST_F(FileUtilsTest, WritablePathOverrideIsCreatedAndEndsWithSlash)
     EXPECT_EQ(files()->getWritablePath(), dir_ / "data-dir/");
     EXPECT_TRUE(fs::is_directory(dir_ / "data-dir"));
     files()->setWritablePath(saved);
+}
+
+TEST_F(FileUtilsTest, TemporariesOfInterruptedWritesAreRemovedAndNothingElse)
+{
+    const std::string own = std::to_string(::getpid());
+    const std::pair<std::string, bool> names[] = {
+        {"category_local.json.tmp-123-4", true},
+        {"UserDefault.json.tmp-9-0", true},
+        {"a.b.tmp-1.tmp-77-12", true},
+        {"picture.tmp-", false},
+        {"picture.tmp-12", false},
+        {"picture.tmp-12-", false},
+        {"picture.tmp-1-2x", false},
+        {"picture.tmp--2", false},
+        {".tmp-1-2", false},
+        {"mine.json.tmp-" + own + "-3", false}, // this process may still be writing it
+    };
+    fs::create_directories(dir_ / "sub/deeper");
+    for (const auto& [name, temporary] : names) {
+        EXPECT_EQ(FileUtils::isTemporaryFileName(name), temporary || name.find(own) != std::string::npos) << name;
+        for (const char* where : {"", "sub/", "sub/deeper/"}) writeFile(dir_ / (where + name), "x");
+    }
+    fs::create_directories(dir_ / "outside");
+    writeFile(dir_ / "outside/linked.tmp-5-5", "x");
+    fs::create_directory_symlink(dir_ / "outside", dir_ / "sub/link");
+
+    EXPECT_EQ(files()->removeTemporaryFiles(dir_.path(), false), 3);
+    EXPECT_EQ(files()->removeTemporaryFiles(dir_ / "sub", true), 6);
+    for (const auto& [name, temporary] : names) {
+        for (const char* where : {"", "sub/", "sub/deeper/"}) {
+            EXPECT_EQ(fs::exists(dir_ / (where + name)), !temporary) << where << name;
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "outside/linked.tmp-5-5")) << "links are not followed";
+    EXPECT_EQ(files()->removeTemporaryFiles(dir_ / "missing", true), 0);
 }
 
 } // namespace

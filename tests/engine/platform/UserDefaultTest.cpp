@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,33 @@ TEST_F(UserDefaultTest, LeftoverTemporaryFromAKilledWriteIsIgnored)
     auto* store = restart();
     EXPECT_EQ(store->getIntegerForKey("kept"), 1);
     EXPECT_FALSE(fs::exists(leftover));
+}
+
+TEST_F(UserDefaultTest, StartRemovesTheTemporariesOfEveryWriterBesideTheSettings)
+{
+    const std::string room = dir_ / (std::string("visit_room.json") + engine::FileUtils::kTemporarySuffix + "999-3");
+    std::ofstream(room) << "{\"torn";
+    std::ofstream(dir_ / "visit_room.json") << "{}";
+    restart();
+    EXPECT_FALSE(fs::exists(room));
+    EXPECT_TRUE(fs::exists(dir_ / "visit_room.json"));
+}
+
+TEST_F(UserDefaultTest, NonFiniteNumbersAreRefusedAndEverySettingSurvives)
+{
+    auto* store = UserDefault::getInstance();
+    store->setIntegerForKey("kept", 7);
+    store->setDoubleForKey("ratio", 0.5);
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        store->setDoubleForKey("ratio", bad);
+        store->setDoubleForKey("fresh", bad);
+        EXPECT_DOUBLE_EQ(store->getDoubleForKey("ratio"), 0.5) << bad;
+        EXPECT_FALSE(store->hasKey("fresh")) << bad;
+    }
+    store = restart();
+    EXPECT_EQ(store->getIntegerForKey("kept"), 7);
+    EXPECT_DOUBLE_EQ(store->getDoubleForKey("ratio"), 0.5);
+    EXPECT_FALSE(fs::exists(dir_ / (std::string(UserDefault::kFileName) + ".unreadable")));
 }
 
 TEST_F(UserDefaultTest, ProcessKilledInTheMiddleOfAWriteLeavesThePreviousContent)

@@ -152,6 +152,12 @@ TEST(MaterialBaseTest, RewardBitAndAppVersion)
     auto any = material(R"({"id": 1, "category_id": 1, "min_app_version": 0})");
     EXPECT_TRUE(any->isAppVersionOK(0));
     EXPECT_TRUE(any->isAppVersionOK(100));
+    // A build that cannot tell its version (-1) still shows everything without a minimum.
+    for (const char* minimum : {"0", "-1", "-7"}) {
+        auto open = material((std::string(R"({"id": 1, "category_id": 1, "min_app_version": )") + minimum + "}").c_str());
+        EXPECT_TRUE(open->isAppVersionOK(-1)) << minimum;
+    }
+    EXPECT_FALSE(material(R"({"id": 1, "category_id": 1, "min_app_version": 1})")->isAppVersionOK(-1));
     auto later = material(R"({"id": 1, "category_id": 1, "min_app_version": 101})");
     EXPECT_FALSE(later->isAppVersionOK(100));
     EXPECT_TRUE(later->isAppVersionOK(101));

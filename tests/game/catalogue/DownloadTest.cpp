@@ -52,6 +52,47 @@ TEST_F(DownloadTest, RefusedRequestIsReportedAsAFailureAtOnce)
     EXPECT_EQ(notifications_.events, (Events{"fail 1", "done r"}));
 }
 
+TEST_F(DownloadTest, ARefusedRequestFirstInABatchLeavesAllDoneToTheEnd)
+{
+    server_.serve("/7.png", pngBytes());
+    engine::RefPtr<ResRequest> refused = new ResRequest("ftp://127.0.0.1/1.png", "1");
+    refused->release();
+    table().downloadResource({refused, request("/7.png", "7")}, "r");
+    EXPECT_EQ(notifications_.events, (Events{"fail 1"}));
+    ASSERT_TRUE(waitForEvents(3));
+    lumicot::test::stepFrames(3);
+    EXPECT_EQ(notifications_.events, (Events{"fail 1", "succeed 7", "done r"}));
+}
+
+TEST_F(DownloadTest, TheSameUrlTwiceInABatchIsDoneOnlyWhenBothEnd)
+{
+    server_.serve("/7.png", pngBytes(), 200, std::chrono::milliseconds(50));
+    table().downloadResource({request("/7.png", "7"), request("/7.png", "7")}, "twice");
+    ASSERT_TRUE(waitForEvents(3));
+    lumicot::test::stepFrames(3);
+    EXPECT_EQ(notifications_.events, (Events{"succeed 7", "succeed 7", "done twice"}));
+}
+
+TEST_F(DownloadTest, AFailedListPackageKeepsThePlayersLocalList)
+{
+    table().init();
+    const std::string list = R"({"version": 6, "decoration": [{"id": 5003, "category_id": 31, "description": "mine"}],
+        "cloth": [], "face": []})";
+    fs::create_directories(writable("Download/material"));
+    writeText(writable("Download/material/material_local.json"), list);
+    fs::create_directories(writable("Download/category"));
+    writeText(writable("Download/category/category_local.json"), R"({"version": 7})");
+    server_.serve("/material.zip", "not an archive");
+    server_.serve("/category.zip", "not an archive");
+    table().setServerResListTable({{"material", {9, server_.url("/material.zip")}},
+                                   {"category", {9, server_.url("/category.zip")}}});
+    EXPECT_EQ(table().checkAndDownloadResList("lists").size(), 2u);
+    ASSERT_TRUE(waitForEvents(3));
+    EXPECT_EQ(notifications_.events.back(), "done lists");
+    EXPECT_EQ(readText(writable("Download/material/material_local.json")), list);
+    EXPECT_EQ(readText(writable("Download/category/category_local.json")), R"({"version": 7})");
+}
+
 TEST_F(DownloadTest, PackageUnpacksAndCompletesItsRecord)
 {
     table().init();
@@ -69,6 +110,20 @@ TEST_F(DownloadTest, PackageUnpacksAndCompletesItsRecord)
     EXPECT_FALSE(fs::exists(writable("Download/6001")));
     EXPECT_TRUE(table().getDecorationItemById(5001)->canRotateTo(Rotation0));
     EXPECT_EQ(std::count(notifications_.events.begin(), notifications_.events.end(), "fail 6001"), 1);
+}
+
+TEST_F(DownloadTest, APackageBeyondTheLimitsIsOneFailureWithNothingLeft)
+{
+    table().init();
+    // A few tens of kilobytes that would unpack to more than one entry may hold.
+    auto bytes = makeZip(writable("big.zip"), {{"6002.json", "{}"}, {"6002_0.png", std::string((32u << 20) + 1, '\0')}});
+    server_.serve("/6002.zip", std::string(bytes.begin(), bytes.end()));
+    table().downloadResource({request("/6002.zip", "6002")}, "big");
+    ASSERT_TRUE(waitForEvents(2));
+    lumicot::test::stepFrames(3);
+    EXPECT_EQ(notifications_.events, (Events{"fail 6002", "done big"}));
+    EXPECT_FALSE(fs::exists(writable("Download/6002")));
+    EXPECT_FALSE(fs::exists(writable("Download/6002.unpacking")));
 }
 
 TEST_F(DownloadTest, FreshMaterialListArrivesAsAPackage)
@@ -139,6 +194,24 @@ TEST_F(FileDownloadTest, TwoCallersOfOneUrlShareOneRequest)
     EXPECT_TRUE(fs::exists(first[0].path));
     EXPECT_FALSE(FileDownload::getInstance()->isDownloading(info.url));
     EXPECT_EQ(FileDownload::getInstance()->downloadFile(DownloadInfo{}), "");
+}
+
+TEST_F(FileDownloadTest, ARefusedAddressFailsOnTheNextFrameForWhoeverListens)
+{
+    using Start = std::string (FileDownload::*)(const DownloadInfo&);
+    for (Start start : {&FileDownload::downloadFile, &FileDownload::downloadResFile}) {
+        const std::string url = "ftp://127.0.0.1/13.png";
+        std::vector<DownloadInfo> results;
+        auto* listener = listen((FileDownload::getInstance()->*start)({url, "13", {}, {}}), results);
+        EXPECT_TRUE(results.empty()) << "posted before anyone could listen";
+        EXPECT_TRUE(FileDownload::getInstance()->isDownloading(url));
+        lumicot::test::stepFrames(2);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].status, "FAILURE");
+        EXPECT_EQ(results[0].tag, "13");
+        EXPECT_FALSE(FileDownload::getInstance()->isDownloading(url));
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+    }
 }
 
 TEST_F(FileDownloadTest, FailuresLeaveNoFileBehind)
@@ -249,6 +322,25 @@ TEST_F(ClothSuitTest, AMemberDownloadedLaterCompletesTheSuit)
     ASSERT_TRUE(waitFor([&] { return !calls.empty(); }));
     EXPECT_EQ(calls[0], (std::vector<int>{2111, 2121}));
     EXPECT_EQ(failures, 0);
+}
+
+TEST_F(ClothSuitTest, AMemberWithARefusedAddressFailsTheSuit)
+{
+    fs::create_directories(writable("Download/material"));
+    writeText(writable("Download/material/material_local.json"),
+              R"({"version": 4, "decoration": [], "face": [], "cloth": [
+                  {"id": 2123, "category_id": 100, "description": "", "icon_url": "",
+                   "package_url": "ftp://127.0.0.1/2123.zip"}]})");
+    table().init();
+    writeSuit(1077, "[2111, 2123]");
+    engine::RefPtr<ClothSuit> gatherer = ClothSuit::create();
+    int completions = 0;
+    std::vector<int> failed;
+    gatherer->getMaterials(suitRecord(1077, false), [&](const auto&) { ++completions; },
+                           [&](int id) { failed.push_back(id); });
+    lumicot::test::stepFrames(2);
+    EXPECT_EQ(failed, (std::vector<int>{2123}));
+    EXPECT_EQ(completions, 0);
 }
 
 TEST_F(ClothSuitTest, AFailedOrUnknownMemberCallsTheFailureCallbackOnce)

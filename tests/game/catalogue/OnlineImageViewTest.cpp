@@ -2,6 +2,11 @@
 #include "game/catalogue/OnlineImageView.h"
 #include "game/app/EventNames.h"
 #include "tests/game/catalogue/DownloadFixture.h"
+#include "tests/support/GifWriter.h"
+#include "tests/support/RenderHarness.h"
+
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 
@@ -25,8 +30,34 @@ struct RecordingDelegate : OnlineImageViewDelegate {
     }
 };
 
+// Red, then blue, 200 ms each.
+testing_support::GifSpec twoFrameGif(int width, int height)
+{
+    testing_support::GifSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.globalMap = {0xFF0000, 0x0000FF};
+    for (uint8_t index : {0, 1}) {
+        auto frame = testing_support::solidFrame(0, 0, width, height, index);
+        frame.delay = 20;
+        spec.frames.push_back(frame);
+    }
+    return spec;
+}
+
 class OnlineImageViewTest : public DownloadTest {
 protected:
+    void SetUp() override
+    {
+        DownloadTest::SetUp();
+        engine::setLogSink([this](const std::string& line) { logged_ += line + "\n"; });
+    }
+    void TearDown() override
+    {
+        engine::setLogSink(nullptr);
+        DownloadTest::TearDown();
+    }
+    std::string logged_;
     std::string picture(const std::string& name, int width, int height)
     {
         const std::string path = writable(name);
@@ -89,16 +120,12 @@ TEST_F(OnlineImageViewTest, PicturesAreShrunkToTheFitSizeAndNeverEnlarged)
     EXPECT_FLOAT_EQ(unsized->getScale(), 1.0f);
 }
 
-TEST_F(OnlineImageViewTest, PlaceholderRulesAndAnimatedPictures)
+TEST_F(OnlineImageViewTest, PlaceholderRules)
 {
     engine::RefPtr<OnlineImageView> view = OnlineImageView::create();
     const std::string placeholder = picture("placeholder.png", 5, 5);
     view->setPlacehold(placeholder);
     EXPECT_EQ(view->getPlacehold(), placeholder);
-    const std::string gif = writable("anim.gif");
-    writeText(gif, "GIF89a\x01\x00\x01\x00");
-    view->loadTexture(gif);
-    EXPECT_EQ(view->getTextureFile(), placeholder);
 
     engine::RefPtr<OnlineImageView> other = OnlineImageView::create();
     other->setPlacehold(writable("missing.png"));
@@ -107,6 +134,69 @@ TEST_F(OnlineImageViewTest, PlaceholderRulesAndAnimatedPictures)
     EXPECT_FALSE(other->hasTexture());
     view->setImageURL("", true);
     EXPECT_EQ(view->getTextureFile(), placeholder);
+}
+
+TEST_F(OnlineImageViewTest, AnimatedPicturesAreFittedAndAnUndecodableOneKeepsWhatIsShown)
+{
+    engine::RefPtr<OnlineImageView> view = OnlineImageView::create();
+    view->setContentSize({50, 50});
+    view->setConstScale(0.8f);
+    const std::string placeholder = picture("placeholder.png", 5, 5);
+    view->setPlacehold(placeholder);
+    view->setImageURL("", true);
+
+    const std::string gif = testing_support::writeGifFile(writable("anim.gif"), twoFrameGif(100, 40));
+    view->loadTexture(gif);
+    ASSERT_NE(view->getGif(), nullptr);
+    EXPECT_EQ(view->getGif()->getParent(), view.get());
+    const engine::Size size = view->getContentSize();
+    EXPECT_EQ(view->getGif()->getPosition(), (engine::Vec2{size.width / 2, size.height / 2}));
+    EXPECT_FLOAT_EQ(view->getScale(), 0.5f); // fitted, whatever the constant scale
+
+    // A file that only looks like a GIF: the GIF child goes, the view stays as it was otherwise.
+    const std::string broken = writable("broken.gif");
+    writeText(broken, "GIF89a\x01\x00\x01\x00");
+    logged_.clear();
+    view->loadTexture(broken);
+    EXPECT_EQ(view->getGif(), nullptr);
+    EXPECT_EQ(view->getTextureFile(), placeholder);
+    EXPECT_NE(logged_.find("does not decode"), std::string::npos) << logged_;
+
+    view->loadTexture(gif);
+    ASSERT_NE(view->getGif(), nullptr);
+    view->loadTexture(placeholder);
+    EXPECT_EQ(view->getGif(), nullptr);
+    EXPECT_FLOAT_EQ(view->getScale(), 0.8f);
+}
+
+TEST_F(OnlineImageViewTest, AServedAnimationShowsItsFramesInTurn)
+{
+    lumicot::test::RenderHarness harness;
+    ASSERT_TRUE(harness.ok());
+    engine::Director::getInstance()->setRenderer(&harness.renderer());
+    server_.serve("/avatar.png", testing_support::encodeGifText(twoFrameGif(100, 100)));
+    auto* scene = engine::Scene::create();
+    engine::RefPtr<OnlineImageView> view = OnlineImageView::create();
+    view->setContentSize({100, 100});
+    view->setPosition({568, 320});
+    scene->addChild(view.get());
+    engine::Director::getInstance()->runWithScene(scene);
+    view->setImageURL(server_.url("/avatar.png"), true);
+    ASSERT_TRUE(waitFor([&] { return view->getGif() != nullptr; }));
+
+    // Each shot is taken right after the animation has been brought to a known frame.
+    auto shoot = [&](int frame, const std::string& name) {
+        CacheGif* gif = view->getGif();
+        while (gif->getShownIndex() != frame) gif->updateGif(10);
+        lumicot::test::stepFrames(1, 0);
+        const engine::Image& shot = harness.readBack();
+        shot.saveToFile(std::string(LUMICOT_BINARY_DIR) + "/online-gif-" + name + ".png");
+        return harness.pixelAtDesign(568, 320);
+    };
+    const engine::Color4B first = shoot(0, "first"), second = shoot(1, "second");
+    EXPECT_COLOR_NEAR(first, (engine::Color4B{255, 0, 0, 255}), 2);
+    EXPECT_COLOR_NEAR(second, (engine::Color4B{0, 0, 255, 255}), 2);
+    engine::Director::getInstance()->setRenderer(nullptr);
 }
 
 TEST_F(OnlineImageViewTest, UnpackedPackageResultIsLookedUpAsTheThumbnailOfItsTag)
@@ -128,6 +218,18 @@ TEST_F(OnlineImageViewTest, UnpackedPackageResultIsLookedUpAsTheThumbnailOfItsTa
 
     FileDownload::notify("result", info); // the listener went with the first result
     EXPECT_EQ(delegate.calls.size(), 2u);
+    view->delegate = nullptr;
+}
+
+TEST_F(OnlineImageViewTest, ARefusedAddressEndsWithAFailureAfterTheBeginning)
+{
+    const std::string url = "ftp://127.0.0.1/face.png";
+    engine::RefPtr<OnlineImageView> view = OnlineImageView::create();
+    RecordingDelegate delegate;
+    view->delegate = &delegate;
+    view->setImageURL(url, true);
+    lumicot::test::stepFrames(2);
+    EXPECT_EQ(delegate.calls, (Events{"begin " + url, "fail " + url}));
     view->delegate = nullptr;
 }
 

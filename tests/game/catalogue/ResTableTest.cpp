@@ -1,6 +1,8 @@
 // The resource table's lists, merging by version, rewards, packages on disk and request checks.
 #include "game/avatar/ClothingMaterial.h"
 #include "game/catalogue/FileTool.h"
+#include "game/catalogue/JsonParse.h"
+#include "game/catalogue/TeaCipher.h"
 #include "game/catalogue/MD5.h"
 #include "game/catalogue/ResRequest.h"
 #include "game/room/DecorationItem.h"
@@ -185,6 +187,35 @@ TEST_F(ResTableTest, AHalfWrittenPackageIsNotTakenAsDownloadedAndIsClearedAtInit
     EXPECT_FALSE(table().getDecorationItemById(5001)->hasDownLoaded());
 }
 
+TEST_F(ResTableTest, InitClearsWhatInterruptedWritesAndRemovalsLeft)
+{
+    // A removal killed after its rename, and writes killed before theirs.
+    fs::create_directories(writable("Download/5001.removing/sub"));
+    writeText(writable("Download/5001.removing/5001.json"), "{}");
+    const char* temporaries[] = {"Download/category/category_local.json.tmp-41-0",
+                                 "Download/material/material_local.json.tmp-41-1", "Download/77.png.tmp-41-2",
+                                 "Download/Cache/0123abcd.tmp-41-3"};
+    fs::create_directories(writable("Download/Cache"));
+    fs::create_directories(writable("Download/category"));
+    fs::create_directories(writable("Download/material"));
+    for (const char* path : temporaries) writeText(writable(path), "{\"torn");
+    table().init();
+    EXPECT_FALSE(fs::exists(writable("Download/5001.removing")));
+    for (const char* path : temporaries) EXPECT_FALSE(fs::exists(writable(path))) << path;
+    EXPECT_EQ(table().getResListVersion("category"), 7);
+}
+
+TEST_F(ResTableTest, ADeletedPackageGoesAwayWholeThroughOneRename)
+{
+    fs::create_directories(writable("Download/70/sub"));
+    writeText(writable("Download/70/70.json"), "{}");
+    fs::create_directories(writable("Download/70.removing")); // an earlier removal cut short
+    EXPECT_TRUE(table().deleteResource(70, "http://x/70.zip"));
+    EXPECT_FALSE(fs::exists(writable("Download/70")));
+    EXPECT_FALSE(fs::exists(writable("Download/70.removing")));
+    EXPECT_TRUE(table().deleteResource(71, "")); // nothing there: nothing to remove
+}
+
 TEST_F(ResTableTest, UnpackedDecorationBecomesCompleteWithItsOutlinesFromThePackage)
 {
     table().init();
@@ -206,6 +237,45 @@ TEST_F(ResTableTest, UnpackedDecorationBecomesCompleteWithItsOutlinesFromThePack
 
     EXPECT_FALSE(table().updateLocalResource("7777"));
     EXPECT_TRUE(table().updateLocalResource("material")); // not an id
+}
+
+TEST_F(ResTableTest, CategoryPackagesCompleteForEveryCategoryTheTableKnows)
+{
+    table().init();
+    // 31 is local, 30 only packaged, 77 only in a fresh list that is not adopted (same version).
+    writeText(writable("Download/category/category.json"),
+              R"({"version": 7, "decoration": [{"id": 77, "parent_id": 30, "priority": 1, "description": "新",
+                  "version": 1, "min_app_version": 0}], "cloth": [], "face": []})");
+    table().setServerResListTable({{"category", {7, "u"}}});
+    ASSERT_TRUE(table().updateLocalResList("category"));
+    ASSERT_EQ(table().getResListVersion("category"), 7);
+    for (const char* id : {"31", "30", "77"}) {
+        EXPECT_FALSE(table().updateLocalResource(id)) << id << " before its package is there";
+        fs::create_directories(writable(std::string("Download/") + id));
+        EXPECT_TRUE(table().updateLocalResource(id)) << id;
+    }
+}
+
+TEST_F(ResTableTest, PackagedDecorationShippedOnlyAsItsEncipheredTwinIsListed)
+{
+    // An application package of its own: a list naming 3101, whose configuration is only a twin.
+    const std::string app = writable("app");
+    fs::create_directories(app + "/3101");
+    writeText(app + "/material.json",
+              R"({"version": 1, "decoration": [{"id": 3101, "category_id": 31, "description": "twin only"}]})");
+    const std::string config = R"({"id": 3101, "category_id": 31, "type_id": 0,
+        "quads": [{"rotation": 0, "flip_x": 0, "layers": [{"index": 0, "url": "3101_0.png"}]}]})";
+    std::vector<uint8_t> cipher(size_t(teaChainEncryptedLength(int(config.size()))));
+    TeaEncrypt(reinterpret_cast<const uint8_t*>(config.data()), int(config.size()), JsonParse::contentKey(),
+               cipher.data(), int(cipher.size()));
+    writeText(app + "/3101/3101.wo", std::string(cipher.begin(), cipher.end()));
+    engine::FileUtils::getInstance()->setSearchPaths({app});
+
+    table().init();
+    DecorationItem* record = table().getDecorationItemById(3101);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->getDescription(), "twin only");
+    EXPECT_TRUE(record->canRotateTo(Rotation0));
 }
 
 TEST_F(ResTableTest, FreshListReplacesTheLocalOneOnlyWhenTheServerIsNewer)
@@ -255,7 +325,15 @@ TEST_F(ResTableTest, DeletingResources)
 {
     fs::create_directories(writable("Download/70/sub"));
     writeText(writable("Download/71.png"), "x");
-    EXPECT_FALSE(table().deleteResource("category", ""));
+    // A list's directory holds the player's local copy: never removed, whatever the address.
+    for (const char* list : {"category", "material", "decoration", "face", "cloth"}) {
+        fs::create_directories(writable(std::string("Download/") + list));
+        writeText(writable(std::string("Download/") + list + "/" + list + "_local.json"), "{}");
+        for (const char* url : {"", "http://x/list.zip"}) {
+            EXPECT_FALSE(table().deleteResource(list, url)) << list << " " << url;
+            EXPECT_TRUE(fs::exists(writable(std::string("Download/") + list + "/" + list + "_local.json"))) << list;
+        }
+    }
     EXPECT_FALSE(table().deleteResource(70, "http://x/70.json"));
     EXPECT_TRUE(table().deleteResource(70, "http://x/70.zip"));
     EXPECT_FALSE(fs::exists(writable("Download/70")));
