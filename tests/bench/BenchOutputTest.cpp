@@ -26,6 +26,7 @@ TEST(BenchOutputTest, EveryProgramPrintsItsRatiosAsPlainTextIntoAFile)
         const char* ratioLine;
     } cases[] = {
         {"bench_engine_render", ".", R"(\nratio +[0-9.]+x\n)"},
+        {"bench_gif", ".", R"(\n100x320x240 +[0-9.]+ +[0-9.]+ +[0-9.]+x)"},
         {"bench_geometry", "orderRects/.*/20$|findPath/.*/open/24$", R"(\n +20 boxes: .* ratio [0-9.]+x\n)"},
         {"bench_protocol", "Role30", R"(\nRole30/Decode +[0-9]+ +[0-9]+ +[0-9.]+x)"},
     };
