@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace engine {
@@ -26,7 +27,19 @@ bool parseNumber(const std::string& text, double& out)
     try {
         std::size_t used = 0;
         out = std::stod(text, &used);
-        return used == text.size() && out >= 0;
+        return used == text.size() && std::isfinite(out) && out >= 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A frame count is whole: "10.5" frames would be cut to 10 without a word.
+bool parseCount(const std::string& text, long& out)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    try {
+        out = std::stol(text);
+        return true;
     } catch (const std::exception&) {
         return false;
     }
@@ -78,8 +91,7 @@ bool RunOptions::parse(int argc, char** argv, RunOptions& options, std::string* 
         } else if (arg == "--data-dir") {
             if (!value(options.dataDir)) return fail("--data-dir needs a directory");
         } else if (arg == "--frames") {
-            if (!value(text) || !parseNumber(text, number)) return fail("--frames needs a count");
-            options.frameLimit = long(number);
+            if (!value(text) || !parseCount(text, options.frameLimit)) return fail("--frames needs a count");
         } else if (arg == "--seconds") {
             if (!value(text) || !parseNumber(text, number)) return fail("--seconds needs a number");
             options.timeLimit = number;

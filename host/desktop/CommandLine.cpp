@@ -30,8 +30,8 @@ const char* CommandLine::usage()
            "                   stepped by exactly 1/60 s, then stop\n"
            "  --shots DIR      where the script's shots go (default: the current directory)\n"
            "  --data-dir DIR   where the game keeps its files (default: the user data directory)\n"
-           "  --frames N       stop after N frames\n"
-           "  --seconds S      stop after S seconds of game time\n"
+           "  --frames N       without a script: stop after N frames\n"
+           "  --seconds S      without a script: stop after S seconds of game time\n"
            "  --fixed-dt       step every frame by exactly 1/60 s instead of the time it took\n"
            "  --visitor        play without an account: no login, no game server session\n"
            "  --help           print this text and stop\n";

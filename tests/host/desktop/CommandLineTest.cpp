@@ -63,6 +63,9 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnow)
         {{"script.txt"}, "unexpected argument 'script.txt'"},
         {{"--script"}, "--script needs a file"},
         {{"--frames", "ten"}, "--frames needs a count"},
+        {{"--frames", "2.5"}, "--frames needs a count"},
+        {{"--frames", "-3"}, "--frames needs a count"},
+        {{"--seconds", "inf"}, "--seconds needs a number"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);
