@@ -25,6 +25,7 @@ import furniture  # noqa: E402
 import coverings  # noqa: E402
 import room  # noqa: E402
 import rooms  # noqa: E402
+import screens  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
 ZIP_TIME = (2020, 1, 1, 0, 0, 0)
@@ -449,6 +450,8 @@ def generate(out_dir, preview_dir=None):
         bg = Image.new('RGBA', img.size, (200, 225, 190, 255))
         bg.alpha_composite(img)
         bg.save(os.path.join(preview_dir, 'starter_room.png'))
+
+    screens.write(out)
 
     with open(os.path.join(HERE, 'content_readme.md'), encoding='utf-8') as f:
         out.text('README.md', f.read())
