@@ -22,12 +22,18 @@ struct DemoPlayer {
     const char* name;
     int gender; // 0 male, 1 female
     bool hasRole;
+    std::vector<int32_t> outfit; // clothing of the content's catalogue, of the player's gender
 };
 
-// The last one has no role yet, so that role creation can be played.
+// The last one has no role yet, so that role creation can be played. Each wears an outfit of
+// its own; 小美's hair (210100004) is served as a download, so visiting her fetches it.
 const DemoPlayer kPlayers[] = {
-    {10001, "小美", 1, true}, {10002, "阿杰", 0, true}, {10003, "糖糖", 1, true},
-    {10004, "大熊", 0, true}, {10005, "米粒", 1, true}, {10006, "新来的", 0, false},
+    {10001, "小美", 1, true, {210100004, 210200001, 210300002, 210500001}},
+    {10002, "阿杰", 0, true, {220100001, 220200001, 220300001, 220500001, 220600001}},
+    {10003, "糖糖", 1, true, {210100001, 210400002, 210500002, 210800001}},
+    {10004, "大熊", 0, true, {220100003, 220200003, 220300002, 220500002, 230800001}},
+    {10005, "米粒", 1, true, {230100003, 230200001, 210300003, 230500001, 210600001}},
+    {10006, "新来的", 0, false, {}},
 };
 
 const char* const kNoteTexts[] = {
@@ -47,11 +53,11 @@ struct DemoBox {
     std::vector<int32_t> prizes;
 };
 
-// Prizes are the decorations that carry the reward bit.
+// Prizes are the decorations and the clothing that carry the reward bit.
 const DemoBox kBoxes[] = {
     {1, 100, "幸运礼盒", "有机会获得彩虹地毯或星空画", 100600004, {100600006, 100710004}},
     {2, 300, "豪华礼盒", "有机会获得水晶吊灯台或金色宝座", 100300003, {100300005, 100220009}},
-    {3, 500, "梦幻礼盒", "四件珍藏家具，等你来抽", 100900001, {100220009, 100300005, 100600006, 100710004}},
+    {3, 500, "梦幻礼盒", "珍藏家具和星星卫衣，等你来抽", 100900001, {100220009, 100300005, 100600006, 100710004, 230200003}},
 };
 
 Protocol_RoleInfo demoRole(const ServerConfig& config, int64_t uid, const DemoPlayer& player)
@@ -61,6 +67,11 @@ Protocol_RoleInfo demoRole(const ServerConfig& config, int64_t uid, const DemoPl
     role.gender = static_cast<int8_t>(player.gender);
     role.nickname = player.name;
     setDefaultFace(role);
+    for (int32_t id : player.outfit) {
+        Protocol_FineryItem item;
+        item.itemId = id;
+        role.finery.push_back(item);
+    }
     role.extra = avatarUrl(config, player.account, 100);
     role.uin = static_cast<uint32_t>(player.account);
     return role;

@@ -55,6 +55,14 @@ public:
                                                           EventTouch::EventCode::ENDED};
         view_.injectTouch(codes[int(phase)], id, point);
     }
+    void injectTouches(Phase phase, const std::vector<TouchAt>& touches) override
+    {
+        static constexpr EventTouch::EventCode codes[] = {EventTouch::EventCode::BEGAN, EventTouch::EventCode::MOVED,
+                                                          EventTouch::EventCode::ENDED};
+        std::vector<TouchPoint> points;
+        for (const TouchAt& t : touches) points.push_back({t.id, t.point, view_.designToView(t.point)});
+        view_.handleTouches(codes[int(phase)], points);
+    }
     void stepFrame(float dt) override { app_.stepFrame(dt); }
     bool saveScreenshot(const std::string& path) override { return view_.saveScreenshot(path); }
 

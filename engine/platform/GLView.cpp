@@ -143,7 +143,9 @@ void GLView::injectTouch(TouchPhase phase, int id, const Vec2& designPoint)
 void GLView::pinch(const Vec2& centreInView, float steps)
 {
     // Two fingers on a horizontal line through the cursor move apart to zoom in, together to
-    // zoom out, all within one event each for began, moved and ended.
+    // zoom out, every event holding both. As with real fingers, a first move at the starting
+    // spread comes before the move to the new one: pinch recognisers take their start
+    // distance from the first move.
     Vec2 centre = viewToDesign(centreInView);
     float from = kPinchRadius, to = kPinchRadius * std::pow(kPinchStep, steps);
     auto fingers = [&](float radius) {
@@ -155,6 +157,7 @@ void GLView::pinch(const Vec2& centreInView, float steps)
         return points;
     };
     handleTouches(TouchPhase::BEGAN, fingers(from));
+    handleTouches(TouchPhase::MOVED, fingers(from));
     handleTouches(TouchPhase::MOVED, fingers(to));
     handleTouches(TouchPhase::ENDED, fingers(to));
 }

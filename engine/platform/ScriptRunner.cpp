@@ -2,6 +2,7 @@
 #include "engine/platform/ScriptRunner.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/GLView.h"
 
 #include <algorithm>
 #include <chrono>
@@ -66,6 +67,13 @@ bool ScriptRunner::parse(const std::string& text, std::string* error)
             command.kind = Command::Kind::Drag;
             minimum = 4;
             maximum = 5;
+        } else if (word == "pinch") {
+            command.kind = Command::Kind::Pinch;
+            minimum = 4;
+            maximum = 5;
+        } else if (word == "wheel") {
+            command.kind = Command::Kind::Wheel;
+            minimum = maximum = 3;
         } else if (word == "shot") {
             command.kind = Command::Kind::Shot;
             if (!(words >> command.name)) return fail("shot needs a name");
@@ -98,6 +106,15 @@ bool ScriptRunner::parse(const std::string& text, std::string* error)
         case Command::Kind::Drag:
             seconds = values.size() == 5 ? values[4] : kDefaultDragSeconds;
             frames = std::max(1.0, framesFor(seconds)) + 2;
+            break;
+        case Command::Kind::Pinch:
+            seconds = values.size() == 5 ? values[4] : kDefaultDragSeconds;
+            frames = std::max(1.0, framesFor(seconds)) + 3;
+            if (values[2] < 0 || values[3] < 0) return fail("negative distance");
+            break;
+        case Command::Kind::Wheel:
+            if (values[2] != std::trunc(values[2])) return fail("wheel steps are whole");
+            frames = std::abs(values[2]);
             break;
         case Command::Kind::Await:
             seconds = values.empty() ? kDefaultAwaitSeconds : values[0];
@@ -144,6 +161,27 @@ void ScriptRunner::step(ScriptHost& host)
 {
     host.stepFrame(kFrameTime);
     ++frames_;
+}
+
+void ScriptRunner::pinch(ScriptHost& host, const Vec2& centre, float from, float to, int moves)
+{
+    using Phase = ScriptHost::Phase;
+    // Both fingers on a horizontal line through the centre, in every event; a first move at
+    // the starting spread, as real fingers report before they move apart.
+    auto fingers = [&](float distance) {
+        return std::vector<ScriptHost::TouchAt>{{kPinchIds[0], centre - Vec2(distance / 2, 0)},
+                                                {kPinchIds[1], centre + Vec2(distance / 2, 0)}};
+    };
+    host.injectTouches(Phase::Began, fingers(from));
+    step(host);
+    host.injectTouches(Phase::Moved, fingers(from));
+    step(host);
+    for (int i = 1; i <= moves; ++i) {
+        host.injectTouches(Phase::Moved, fingers(from + (to - from) * (float(i) / float(moves))));
+        step(host);
+    }
+    host.injectTouches(Phase::Ended, fingers(to));
+    step(host);
 }
 
 bool ScriptRunner::await(ScriptHost& host, const Command& command)
@@ -198,6 +236,30 @@ bool ScriptRunner::run(ScriptHost& host, const std::string& shotsDir)
             }
             host.injectTouch(Phase::Ended, 0, to);
             step(host);
+            break;
+        }
+        case Command::Kind::Pinch:
+            pinch(host, {c.numbers[0], c.numbers[1]}, c.numbers[2], c.numbers[3],
+                  std::max(1, int(framesFor(c.numbers.size() == 5 ? c.numbers[4] : kDefaultDragSeconds))));
+            break;
+        case Command::Kind::Wheel: {
+            // Each step is the GL view's wheel pinch: began, a move at the starting spread, the
+            // move to the new one, ended, all in one go, then a frame.
+            Vec2 centre{c.numbers[0], c.numbers[1]};
+            int steps = int(c.numbers[2]);
+            float from = 2 * GLView::kPinchRadius;
+            float to = from * (steps > 0 ? GLView::kPinchStep : 1 / GLView::kPinchStep);
+            for (int i = 0; i < std::abs(steps); ++i) {
+                auto fingers = [&](float distance) {
+                    return std::vector<ScriptHost::TouchAt>{{GLView::kPinchTouchIds[0], centre - Vec2(distance / 2, 0)},
+                                                            {GLView::kPinchTouchIds[1], centre + Vec2(distance / 2, 0)}};
+                };
+                host.injectTouches(Phase::Began, fingers(from));
+                host.injectTouches(Phase::Moved, fingers(from));
+                host.injectTouches(Phase::Moved, fingers(to));
+                host.injectTouches(Phase::Ended, fingers(to));
+                step(host);
+            }
             break;
         }
         case Command::Kind::Shot: {

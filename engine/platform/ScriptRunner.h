@@ -12,8 +12,17 @@ namespace engine {
 class ScriptHost {
 public:
     enum class Phase { Began, Moved, Ended };
+    struct TouchAt {
+        int id;
+        Vec2 point;
+    };
     virtual ~ScriptHost() = default;
     virtual void injectTouch(Phase phase, int id, const Vec2& designPoint) = 0;
+    // Several fingers in one event, as pinches need them; by default one event per finger.
+    virtual void injectTouches(Phase phase, const std::vector<TouchAt>& touches)
+    {
+        for (const TouchAt& t : touches) injectTouch(phase, t.id, t.point);
+    }
     virtual void stepFrame(float dt) = 0;
     // Saves the last drawn frame as a PNG.
     virtual bool saveScreenshot(const std::string& path) = 0;
@@ -24,13 +33,15 @@ public:
 //   wait SECONDS                 step frames for that long
 //   tap X Y                      touch down, one frame, touch up, one frame
 //   drag X1 Y1 X2 Y2 [SECONDS]   down at the start, moves over that time (0.25 s), up at the end
+//   pinch X Y D1 D2 [SECONDS]    two fingers around (X, Y) from D1 to D2 points apart
+//   wheel X Y STEPS              what that many mouse-wheel steps at (X, Y) send
 //   shot NAME                    save the last frame as DIR/NAME.png
 //   await FILE [SECONDS]         step frames at the frame rate until FILE exists (60 s); fails after
 //   quit                         stop (the end of the script stops too)
 class ScriptRunner {
 public:
     struct Command {
-        enum class Kind { Wait, Tap, Drag, Shot, Await, Quit } kind;
+        enum class Kind { Wait, Tap, Drag, Pinch, Wheel, Shot, Await, Quit } kind;
         std::vector<float> numbers;
         std::string name;
         int line = 0;
@@ -39,6 +50,8 @@ public:
     static constexpr float kFrameTime = 1.0f / 60.0f;
     static constexpr float kDefaultDragSeconds = 0.25f;
     static constexpr float kDefaultAwaitSeconds = 60.0f;
+    // The fingers of pinches, as the GL view's wheel uses them.
+    static constexpr int kPinchIds[2] = {1, 2};
 
     // False with a message naming the line when a command is unknown or malformed.
     bool parse(const std::string& text, std::string* error);
@@ -55,6 +68,7 @@ public:
 private:
     void step(ScriptHost& host);
     bool await(ScriptHost& host, const Command& command);
+    void pinch(ScriptHost& host, const Vec2& centre, float from, float to, int moves);
     std::vector<Command> commands_;
     int frames_ = 0;
     std::string error_;

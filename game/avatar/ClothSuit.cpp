@@ -6,6 +6,7 @@
 #include "engine/events/EventListenerCustom.h"
 #include "engine/scene/Director.h"
 #include "game/app/EventNames.h"
+#include "game/avatar/CharacterParse.h"
 #include "game/catalogue/FileDownload.h"
 #include "game/catalogue/JsonFields.h"
 #include "game/catalogue/JsonParse.h"
@@ -55,14 +56,7 @@ void ClothSuit::getMaterials(ClothingMaterial* suit, Callback callback, FailureC
     expected_ = 0;
     if (!isClothSuit(suit)) return;
 
-    rapidjson::Document doc = JsonParse::readFile(suit->getDisplayFile());
-    const rapidjson::Value* parts = doc.IsObject() ? json::member(doc, "parts") : nullptr;
-    std::vector<int> ids;
-    if (parts && parts->IsArray()) {
-        for (const rapidjson::Value& id : parts->GetArray()) {
-            if (id.IsInt()) ids.push_back(id.GetInt());
-        }
-    }
+    const std::vector<int> ids = CharacterParse::loadSuitList(suit->getDisplayFile());
     expected_ = int(ids.size());
 
     std::vector<ClothingMaterial*> missing;

@@ -2,9 +2,9 @@
 #include "game/protocol/ProtocolLaunch.h"
 
 #include "game/app/LaunchHooks.h"
-#include "game/protocol/OwnUserId.h"
+#include "game/avatar/CharacterManager.h"
 
 void installProtocolLaunchHooks()
 {
-    launchHooks().resetOwnUserId = [] { OwnUserId::set(0); };
+    launchHooks().resetOwnUserId = [] { CharacterManager::getInstance()->setOwnUserId(0); };
 }

@@ -2,7 +2,7 @@
 #include "game/protocol/SocketProxy.h"
 
 #include "engine/base/Log.h"
-#include "game/protocol/OwnUserId.h"
+#include "game/avatar/CharacterManager.h"
 #include "game/protocol/RequestEncoder.h"
 #include "game/protocol/codec/PaxByteOrder.h"
 #include "game/room/RoomDecorationItem.h"
@@ -75,7 +75,7 @@ bool SocketProxy::handlerNexoInfo(const char* body, uint32_t length, int32_t com
     // The frame cannot hold more; cutting the body would send a corrupt request as if whole.
     if (length > kMaxBodySize)
         return refuse(command, "body above 5120 bytes");
-    _userId = OwnUserId::get();
+    _userId = CharacterManager::getInstance()->getOwnUserId();
     buildBusibuf(body, length, command, _userId);
     _send(_frame, length, command);
     return true;
@@ -127,7 +127,7 @@ bool SocketProxy::sendGrowing(const Request& request, uint32_t initialSize)
 bool SocketProxy::loadResTable()
 {
     C2S_GetResource request;
-    request.uid = OwnUserId::get();
+    request.uid = CharacterManager::getInstance()->getOwnUserId();
     return send(request);
 }
 

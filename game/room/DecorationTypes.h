@@ -30,3 +30,42 @@ constexpr bool shareFootprint(int a, int b)
 {
     return ((a ^ b) & 6) == 0;
 }
+
+// The angle of a rotation in degrees; −1 for RotationNone and any value outside 2..5.
+constexpr int rotationAngle(int rotation)
+{
+    switch (rotation) {
+    case Rotation0: return 0;
+    case Rotation90: return 90;
+    case Rotation180: return 180;
+    case Rotation270: return 270;
+    default: return -1;
+    }
+}
+
+// The rotation whose angle is `degrees` (any multiple of 90, negative included); RotationNone
+// for anything else.
+constexpr DecorationRotation rotationAtAngle(int degrees)
+{
+    switch (((degrees % 360) + 360) % 360) {
+    case 0: return Rotation0;
+    case 90: return Rotation90;
+    case 180: return Rotation180;
+    case 270: return Rotation270;
+    default: return RotationNone;
+    }
+}
+
+// `rotation` turned by `degrees`; RotationNone (−1) when rotation is not a rotation.
+constexpr DecorationRotation rotationTurnedBy(int rotation, int degrees)
+{
+    int angle = rotationAngle(rotation);
+    return angle < 0 ? RotationNone : rotationAtAngle(angle + degrees);
+}
+
+// Degrees from a to b in 0..359; −1 when either is not a rotation.
+constexpr int rotationAngleFrom(int a, int b)
+{
+    int from = rotationAngle(a), to = rotationAngle(b);
+    return from < 0 || to < 0 ? -1 : (to - from + 360) % 360;
+}

@@ -4,7 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <rapidjson/document.h>
+
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 
 using namespace server;
 using namespace server::test;
@@ -20,7 +25,7 @@ TEST_F(SeedTest, ANewPlayerHasFriendsToVisit)
     EXPECT_EQ(alice->uid, 2);
     const auto role = app->storage().findRole(alice->uid);
     ASSERT_TRUE(role);
-    EXPECT_TRUE(role->finery.empty());
+    EXPECT_FALSE(role->finery.empty());
     EXPECT_EQ(role->part4, 300030000);
     EXPECT_EQ(role->part6, 300010002);
     EXPECT_EQ(role->part7, 300050000);
@@ -52,6 +57,48 @@ TEST_F(SeedTest, SeedingHappensOnceAndSurvivesARestart)
     EXPECT_TRUE(app->seededAccounts().empty());
     EXPECT_EQ(app->storage().noteCount(2), notes);
     EXPECT_TRUE(app->accounts().login(kAlice, kDemoPassword, now.load()));
+}
+
+// The clothing catalogue of the generated content: item ID → sex code (1 female only, 2 male
+// only, 0 both), from the packaged and the served lists.
+std::map<int, int> clothingCatalogue()
+{
+    std::map<int, int> items;
+    for (const char* list : {"/content/material.json", "/content/served/lists/material.json"}) {
+        std::ifstream in(std::string(LUMICOT_SOURCE_DIR) + list);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        if (!doc.IsObject() || !doc.HasMember("cloth")) continue;
+        for (const auto& entry : doc["cloth"].GetArray()) {
+            int v = entry["id"].GetInt();
+            while (v > 99) v /= 10;
+            items[entry["id"].GetInt()] = v % 10 == 1 || v % 10 == 2 ? v % 10 : 0;
+        }
+    }
+    return items;
+}
+
+TEST_F(SeedTest, DemoRolesWearTheirOwnOutfitsFromTheCatalogue)
+{
+    const std::map<int, int> catalogue = clothingCatalogue();
+    ASSERT_FALSE(catalogue.empty());
+    std::set<std::vector<int>> outfits;
+    for (int64_t account = kAlice; account < kNewcomer; ++account) {
+        const auto role = app->storage().findRole(uidOf(account));
+        ASSERT_TRUE(role) << account;
+        std::vector<int> ids;
+        for (const auto& item : role->finery) {
+            ids.push_back(item.itemId);
+            auto it = catalogue.find(item.itemId);
+            ASSERT_NE(it, catalogue.end()) << account << " wears " << item.itemId;
+            // gender 1 (female) may wear sex 1 or 0, gender 0 (male) sex 2 or 0
+            EXPECT_TRUE(it->second == 0 || it->second == (role->gender == 1 ? 1 : 2)) << account << " " << item.itemId;
+        }
+        EXPECT_FALSE(ids.empty()) << account;
+        outfits.insert(ids);
+    }
+    EXPECT_EQ(outfits.size(), std::size_t(kNewcomer - kAlice));
 }
 
 class GeneratedPasswordTest : public ServerFixture {

@@ -42,6 +42,31 @@ void send(EventTouch::EventCode code, const Vec2& location, int id)
 }
 } // namespace
 
+namespace {
+void sendAll(EventTouch::EventCode code, const std::vector<Finger>& fingers)
+{
+    std::vector<TouchPoint> points;
+    for (const Finger& f : fingers) points.push_back({f.id, f.location, designToView(f.location)});
+    Director::getInstance()->getTouchInput()->handleTouches(code, points);
+}
+} // namespace
+
+void touchesBegin(const std::vector<Finger>& fingers) { sendAll(EventTouch::EventCode::BEGAN, fingers); }
+void touchesMove(const std::vector<Finger>& fingers) { sendAll(EventTouch::EventCode::MOVED, fingers); }
+void touchesEnd(const std::vector<Finger>& fingers) { sendAll(EventTouch::EventCode::ENDED, fingers); }
+void touchesCancel(const std::vector<Finger>& fingers) { sendAll(EventTouch::EventCode::CANCELLED, fingers); }
+
+void pinch(const Vec2& centre, float fromDistance, float toDistance, int steps)
+{
+    auto at = [&](float distance) {
+        return std::vector<Finger>{{1, centre - Vec2(distance / 2, 0)}, {2, centre + Vec2(distance / 2, 0)}};
+    };
+    touchesBegin(at(fromDistance));
+    touchesMove(at(fromDistance));
+    for (int i = 1; i <= steps; ++i) touchesMove(at(fromDistance + (toDistance - fromDistance) * float(i) / float(steps)));
+    touchesEnd(at(toDistance));
+}
+
 void touchBegin(const Vec2& location, int id) { send(EventTouch::EventCode::BEGAN, location, id); }
 void touchMove(const Vec2& location, int id) { send(EventTouch::EventCode::MOVED, location, id); }
 void touchEnd(const Vec2& location, int id) { send(EventTouch::EventCode::ENDED, location, id); }

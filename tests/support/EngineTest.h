@@ -29,6 +29,20 @@ void tap(const engine::Vec2& location, int id = 0);
 // Begin at `from`, `steps` moves along the line, end at `to`.
 void drag(const engine::Vec2& from, const engine::Vec2& to, int steps = 4, int id = 0);
 
+// Several fingers in one event, as a pinch sends them: (id, location) pairs in design points.
+struct Finger {
+    int id;
+    engine::Vec2 location;
+};
+void touchesBegin(const std::vector<Finger>& fingers);
+void touchesMove(const std::vector<Finger>& fingers);
+void touchesEnd(const std::vector<Finger>& fingers);
+void touchesCancel(const std::vector<Finger>& fingers);
+// Two fingers (ids 1 and 2) on a horizontal line through `centre`, from `fromDistance` to
+// `toDistance` points apart in `steps` moves, every event holding both: began, a first move
+// at the starting spread, the moves, ended.
+void pinch(const engine::Vec2& centre, float fromDistance, float toDistance, int steps = 4);
+
 // Base fixture: a fresh director before and after each test.
 class EngineTest : public ::testing::Test {
 protected:

@@ -26,6 +26,7 @@ import coverings  # noqa: E402
 import room  # noqa: E402
 import rooms  # noqa: E402
 import screens  # noqa: E402
+import avatar  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
 ZIP_TIME = (2020, 1, 1, 0, 0, 0)
@@ -35,9 +36,13 @@ ITEM_VERSION = 1
 ICON_SIZE = 120
 SUIT_ICON = (300, 220)
 
-ROTATIONS = {'R4': [(0, 0, False), (90, 90, False), (180, 180, False), (270, 270, False)],
-             'R2': [(0, 0, False), (270, 0, True)],
-             'R1': [(0, 0, False)],
+# (rotation, model view, mirrored). Floor furniture shows its usable side toward the lower right
+# at 0 degrees, the lower left at 90, the upper left at 180 and the upper right at 270, as wall
+# items do and as the avatar's facing at furniture needs: rotation r shows the model's view
+# r - 90, and the record's footprint is the model's turned a quarter (xw and yl swapped).
+ROTATIONS = {'R4': [(0, 270, False), (90, 0, False), (180, 90, False), (270, 180, False)],
+             'R2': [(0, 0, True), (90, 0, False)],
+             'R1': [(0, 270, False)],
              'WALL': [(0, 0, False), (90, 90, False)]}
 
 # Decoration categories: a two-level tree. 10 and 11 sort first; entries carry leaf ids.
@@ -163,6 +168,8 @@ def build_furniture(design):
     """Renders one item: returns (record, files {bare name: bytes}, composite pictures by rotation)."""
     m = design['build']()
     xw, yl, zh = design['size']
+    if design['rots'] != 'WALL':
+        xw, yl = yl, xw
     rec = {'id': design['id'], 'category_id': design['cat'], 'description': design['name'],
            'min_app_version': design['min_app'], 'priority': design['priority'],
            'recommendation': design['rec'], 'mask': design['mask'], 'packaged': design['packaged'],
@@ -203,7 +210,8 @@ def build_furniture(design):
         q['layers'] = [{'index': i, 'url': stem + '.png', 'offset_x': 0.0, 'offset_y': 0.0,
                         'physics_body': stem + '.json'} for i, stem in enumerate(layers)]
         quads.append(q)
-    frame0 = rendered[0][0]
+    first = rendered[ROTATIONS[design['rots']][0][1]]
+    frame0 = first[0]
     conf = base_keys(rec)
     conf['type_id'] = design['type_id']
     conf['size'] = {'xw': xw, 'yl': yl, 'zh': float(zh)}
@@ -219,7 +227,7 @@ def build_furniture(design):
         conf['bubble_position'] = {'x': f2(frame0.w * 0.5), 'y': f2(frame0.h * 0.8 + 50)}
     conf['is_special'] = 0
     conf['status'] = 0
-    rec['layers'] = len(rendered[0][1])
+    rec['layers'] = len(first[1])
     return rec, conf, files, composites
 
 
@@ -414,7 +422,9 @@ def generate(out_dir, preview_dir=None):
         if rec['type_id'] == 3:
             icon = icon_from(wall_corner(id, picture, rec), ICON_SIZE)
         else:
-            icon = icon_from(composites[id][0][0], ICON_SIZE)
+            # the model's front view, as the icons have always shown it
+            view = composites[id][90] if 90 in composites[id] and rec['type_id'] == 0 else composites[id][0]
+            icon = icon_from(view[0], ICON_SIZE)
         if rec['packaged']:
             out.png('%d.png' % id, icon)
         else:
@@ -452,6 +462,7 @@ def generate(out_dir, preview_dir=None):
         bg.save(os.path.join(preview_dir, 'starter_room.png'))
 
     screens.write(out)
+    avatar.generate(out, served, preview_dir)
 
     with open(os.path.join(HERE, 'content_readme.md'), encoding='utf-8') as f:
         out.text('README.md', f.read())

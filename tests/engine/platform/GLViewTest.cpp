@@ -161,10 +161,12 @@ TEST_F(GLViewTest, EachWheelStepIsATwoFingerPinchAroundTheCursor)
 {
     record();
     EXPECT_TRUE(view->handleEvent(wheel(1, 500, 300))); // design (500, 340)
-    ASSERT_EQ(events.size(), 3u);
+    // As two real fingers: began, a first move where they are, the move apart, ended.
+    ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].phase, Phase::BEGAN);
     EXPECT_EQ(events[1].phase, Phase::MOVED);
-    EXPECT_EQ(events[2].phase, Phase::ENDED);
+    EXPECT_EQ(events[2].phase, Phase::MOVED);
+    EXPECT_EQ(events[3].phase, Phase::ENDED);
     for (const Recorded& r : events) {
         ASSERT_EQ(r.points.size(), 2u);
         EXPECT_NE(r.points[0].id, r.points[1].id);
@@ -173,15 +175,17 @@ TEST_F(GLViewTest, EachWheelStepIsATwoFingerPinchAroundTheCursor)
         EXPECT_FLOAT_EQ(centre.x, 500);
         EXPECT_FLOAT_EQ(centre.y, 340);
     }
-    float before = events[0].points[0].location.distance(events[0].points[1].location);
-    float after = events[1].points[0].location.distance(events[1].points[1].location);
-    EXPECT_GT(after, before); // wheel up spreads the fingers: zoom in
+    auto spread = [&](size_t i) { return events[i].points[0].location.distance(events[i].points[1].location); };
+    EXPECT_FLOAT_EQ(spread(0), 200);
+    EXPECT_FLOAT_EQ(spread(1), 200); // the start distance of a recogniser
+    EXPECT_FLOAT_EQ(spread(2), 220); // wheel up spreads the fingers by 1.1: zoom in
+    EXPECT_FLOAT_EQ(spread(3), 220);
 
     events.clear();
     EXPECT_TRUE(view->handleEvent(wheel(-2, 500, 300)));
-    ASSERT_EQ(events.size(), 6u); // one pinch per step
-    EXPECT_LT(events[1].points[0].location.distance(events[1].points[1].location),
-              events[0].points[0].location.distance(events[0].points[1].location));
+    ASSERT_EQ(events.size(), 8u); // one pinch per step
+    EXPECT_FLOAT_EQ(spread(1), 200);
+    EXPECT_NEAR(spread(2), 200 / 1.1f, 1e-3);
 }
 
 TEST_F(GLViewTest, DefaultTouchesReachTheDirectorsListeners)

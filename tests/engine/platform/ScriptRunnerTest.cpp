@@ -27,6 +27,18 @@ public:
         std::snprintf(text, sizeof text, "%s %d %g,%g", names[int(phase)], id, p.x, p.y);
         calls.push_back(text);
     }
+    // Several fingers in one event: "moved [1 10,20 2 30,20]".
+    void injectTouches(Phase phase, const std::vector<TouchAt>& touches) override
+    {
+        const char* names[] = {"began", "moved", "ended"};
+        std::string text = std::string(names[int(phase)]) + " [";
+        for (const TouchAt& t : touches) {
+            char one[48];
+            std::snprintf(one, sizeof one, "%s%d %g,%g", t.id == touches.front().id ? "" : " ", t.id, t.point.x, t.point.y);
+            text += one;
+        }
+        calls.push_back(text + "]");
+    }
     void stepFrame(float dt) override
     {
         EXPECT_FLOAT_EQ(dt, 1.0f / 60.0f);
@@ -75,6 +87,31 @@ TEST(ScriptRunnerTest, DragMovesEvenlyOverItsDuration)
     EXPECT_EQ(std::count(moves.begin(), moves.end(), "frame"), 2 + 15);
 }
 
+TEST(ScriptRunnerTest, PinchMovesBothFingersInEveryEvent)
+{
+    RecordingHost host;
+    auto calls = runScript("pinch 100 50 20 80 0.05", host); // three frames of moves
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "began [1 90,50 2 110,50]", "frame", "moved [1 90,50 2 110,50]", "frame",
+                         "moved [1 80,50 2 120,50]", "frame", "moved [1 70,50 2 130,50]", "frame",
+                         "moved [1 60,50 2 140,50]", "frame", "ended [1 60,50 2 140,50]", "frame"}));
+}
+
+TEST(ScriptRunnerTest, WheelSendsWhatTheViewsWheelSends)
+{
+    RecordingHost host;
+    auto calls = runScript("wheel 500 300 1\nwheel 500 300 -2", host);
+    ASSERT_EQ(calls.size(), 15u);
+    EXPECT_EQ(calls[0], "began [1 400,300 2 600,300]");
+    EXPECT_EQ(calls[1], "moved [1 400,300 2 600,300]");
+    EXPECT_EQ(calls[2], "moved [1 390,300 2 610,300]");
+    EXPECT_EQ(calls[3], "ended [1 390,300 2 610,300]");
+    EXPECT_EQ(calls[4], "frame");
+    EXPECT_EQ(calls[5], "began [1 400,300 2 600,300]");
+    EXPECT_EQ(calls[7].substr(0, 13), "moved [1 409.");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "frame"), 3);
+}
+
 TEST(ScriptRunnerTest, ShotSavesTheLastFrameAndQuitStops)
 {
     RecordingHost host;
@@ -104,6 +141,11 @@ TEST(ScriptRunnerTest, MalformedLinesAreRefusedWithTheirNumber)
                           Case{"tap 1 2px", "line 1: '2px' is not a number"},
                           Case{"drag 1 2 3 4 5 6", "line 1: drag takes 4 or 5 numbers"},
                           Case{"wait -1", "line 1: negative duration"},
+                          Case{"pinch 1 2 3", "line 1: pinch takes 4 or 5 numbers"},
+                          Case{"pinch 1 2 -3 4", "line 1: negative distance"},
+                          Case{"pinch 1 2 3 4 -1", "line 1: negative duration"},
+                          Case{"wheel 1 2 0.5", "line 1: wheel steps are whole"},
+                          Case{"wheel 1 2", "line 1: wheel takes 3 numbers"},
                           Case{"shot", "line 1: shot needs a name"},
                           Case{"shot ../escape", "line 1: shot names stay inside"},
                           Case{"quit now", "line 1: unexpected 'now'"},

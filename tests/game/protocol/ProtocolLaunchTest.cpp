@@ -1,7 +1,7 @@
 // Logout through the shell's hook makes later request frames carry user ID 0.
 #include "game/app/Account.h"
 #include "game/app/LaunchHooks.h"
-#include "game/protocol/OwnUserId.h"
+#include "game/avatar/CharacterManager.h"
 #include "game/protocol/ProtocolLaunch.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +14,10 @@ TEST(ProtocolLaunchTest, LogoutForgetsTheOwnUserId)
     installProtocolLaunchHooks();
     launchHooks().createLoginScene = []() -> engine::Scene* { return nullptr; };
     launchHooks().hostLogout = [] {};
-    OwnUserId::set(4242);
+    CharacterManager::getInstance()->setOwnUserId(4242);
 
     Account::getInstance()->logoutWithoutNexo();
-    EXPECT_EQ(OwnUserId::get(), 0);
+    EXPECT_EQ(CharacterManager::getInstance()->getOwnUserId(), 0);
     resetLaunchHooks();
 }
 

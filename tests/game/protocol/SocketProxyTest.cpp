@@ -5,7 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "game/protocol/NexoSend.h"
-#include "game/protocol/OwnUserId.h"
+#include "game/avatar/CharacterManager.h"
 #include "game/protocol/RequestEncoder.h"
 #include "game/protocol/SocketProxy.h"
 #include "game/protocol/messages/KessaHousePack.h"
@@ -24,7 +24,7 @@ protected:
     {
         host::setServices(&_host);
         SocketProxy::getInstance()->registerCallback(nexoSendCallback);
-        OwnUserId::set(0x0102030405060708LL);
+        CharacterManager::getInstance()->setOwnUserId(0x0102030405060708LL);
         engine::setLogSink([this](const std::string& line) { _log += line + "\n"; });
     }
 
@@ -32,7 +32,7 @@ protected:
     {
         SocketProxy::getInstance()->registerCallback(nullptr);
         host::setServices(nullptr);
-        OwnUserId::set(0);
+        CharacterManager::getInstance()->setOwnUserId(0);
         engine::setLogSink(nullptr);
     }
 
@@ -71,7 +71,7 @@ TEST_F(SocketProxyTest, LoadRoleFramesItsBodyWithTheHeader)
                                 "01 02 03 04 05 06 07 08 00 05");
     EXPECT_EQ(proxy.getUserId(), 0x0102030405060708LL);
 
-    OwnUserId::set(0);
+    CharacterManager::getInstance()->setOwnUserId(0);
     ASSERT_TRUE(proxy.loadRole(0));
     EXPECT_EQ(hex(lastFrame()), "00 00 00 19 00 00 5B A0 00 00 30 39 00 00 00 65 "
                                 "00 00 00 00 00 00 00 00 0C");
