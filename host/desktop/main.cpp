@@ -1,5 +1,6 @@
 // The desktop game: command line, host services and start-up hooks, then the application
 // (which applies --headless and --data-dir itself).
+#include "game/account/AccountLaunch.h"
 #include "game/app/AppDelegate.h"
 #include "game/catalogue/CatalogueLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
@@ -25,9 +26,13 @@ int main(int argc, char** argv)
     host::DesktopHostServices services;
     services.setVisitor(line.visitor);
     host::setServices(&services);
+    // A visitor has no account: no login and no game-port session, so no network at all; what
+    // would use it fails quietly, as it does when the server cannot be reached.
+    if (!line.visitor) services.enableNetwork();
 
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
+    installAccountLaunchHooks();
 
     AppDelegate app;
     int status = app.run(line.run);
