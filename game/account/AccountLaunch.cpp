@@ -5,8 +5,6 @@
 #include "game/account/SystemInfo.h"
 #include "game/app/LaunchHooks.h"
 
-#include <algorithm>
-
 void installAccountLaunchHooks(bool visitor)
 {
     LaunchHooks& hooks = launchHooks();
@@ -14,9 +12,4 @@ void installAccountLaunchHooks(bool visitor)
     hooks.createLoginScene = [] { return LoginScene::createScene(); };
     hooks.isLoginScene = [](engine::Scene* scene) { return dynamic_cast<LoginWrapScene*>(scene) != nullptr; };
     if (visitor) hooks.createFirstScene = [] { return LoginScene::createVisitorScene(); };
-}
-
-bool hasVisitorFlag(const std::vector<std::string>& arguments)
-{
-    return std::find(arguments.begin(), arguments.end(), "--visitor") != arguments.end();
 }

@@ -166,9 +166,10 @@ TEST(WindowedPlayTest, AClickInTheWindowActsAsTheHeadlessTapAndTheWindowShowsThe
     const fs::path work = temp.path();
     const std::string game = LUMICOT_BINARY_DIR "/bin/lumicot-game";
 
-    // The headless reference: before the tap, and one second after it (the next tip faded in).
+    // The headless reference: before the tap on the login screen's play button, and one second
+    // after it (the account panel has opened).
     {
-        std::ofstream(work / "headless.txt") << "wait 0.1\nshot before\ntap 568 320\nwait 1\nshot after\n";
+        std::ofstream(work / "headless.txt") << "wait 0.1\nshot before\ntap 568 177\nwait 1\nshot after\n";
         e2e::GameRun run = e2e::runGame(work, "--headless --script '" + (work / "headless.txt").string() +
                                                   "' --shots '" + (work / "reference").string() + "' --data-dir '" +
                                                   (work / "headless-data").string() + "'");
@@ -192,10 +193,10 @@ TEST(WindowedPlayTest, AClickInTheWindowActsAsTheHeadlessTapAndTheWindowShowsThe
     const std::string display = ":" + number;
 
     // The windowed game: a real window, the real event loop polling X, the script pacing the
-    // frames while it waits for the test. The tip's fade takes 0.65 s; the click restarts the
-    // tip timer, so the frame stays as shot for three seconds after the click.
+    // frames while it waits for the test; the panel has settled well within the second after the
+    // click, as in the headless run.
     const fs::path clicked = work / "clicked", captured = work / "captured";
-    std::ofstream(work / "windowed.txt") << "shot shown\nawait " << clicked.string() << "\nwait 0.7\nshot after\nawait "
+    std::ofstream(work / "windowed.txt") << "shot shown\nawait " << clicked.string() << "\nwait 1\nshot after\nawait "
                                          << captured.string() << "\n";
     Child windowed({game, "--script", (work / "windowed.txt").string(), "--shots", (work / "shots").string(),
                     "--data-dir", (work / "windowed-data").string()},
@@ -221,9 +222,10 @@ TEST(WindowedPlayTest, AClickInTheWindowActsAsTheHeadlessTapAndTheWindowShowsThe
     Difference atStart = compare(*shown, *before, 8);
     EXPECT_LT(atStart.changedShare, 0.002) << "largest channel difference " << atStart.largest;
 
-    // The click: the middle of the window in its own pixels, which is design point (568, 320).
+    // The click on the play button, in the window's own pixels: design point (568, 177) is pixel
+    // (568, 463) from the top.
     std::string click = "DISPLAY=" + display + " '" + xdotool + "' mousemove --window " + std::to_string(window) +
-                        " 568 320 click 1";
+                        " 568 463 click 1";
     ASSERT_EQ(std::system(click.c_str()), 0);
     std::ofstream(clicked) << "clicked";
     ASSERT_TRUE(waitForFile(work / "shots" / "after.png", windowed)) << e2e::readFile(work / "windowed.log");
@@ -236,7 +238,7 @@ TEST(WindowedPlayTest, AClickInTheWindowActsAsTheHeadlessTapAndTheWindowShowsThe
 
     Difference sameAsTap = compare(*afterClick, *after, 8);
     EXPECT_LT(sameAsTap.changedShare, 0.002) << "largest channel difference " << sameAsTap.largest;
-    // The click did something: the tip changed from the one shown at start.
+    // The click did something: the panel is open.
     Difference fromStart = compare(*afterClick, *before, 8);
     EXPECT_GT(fromStart.changedShare, 0.002);
     // The window shows what the game itself read back.
