@@ -2,6 +2,7 @@
 #include "game/app/LaunchHooks.h"
 
 #include "game/app/StartScene.h"
+#include "game/app/UserAccount.h"
 #include "host/HostServices.h"
 
 namespace {
@@ -18,9 +19,7 @@ LaunchHooks defaultHooks()
     hooks.isLoginScene = [](engine::Scene* scene) { return dynamic_cast<StartScene*>(scene) != nullptr; };
     hooks.updateAppVersionInfo = [] {};
     hooks.resetOwnUserId = [] {};
-    hooks.hostLogout = [] {
-        if (host::HostServices* services = host::services()) services->logout();
-    };
+    hooks.hostLogout = [] { UserAccount::getInstance()->logout(); };
     return hooks;
 }
 

@@ -25,7 +25,7 @@ struct LaunchHooks {
     std::function<void()> updateAppVersionInfo;
     // Forgets the player's own user ID (default: nothing).
     std::function<void()> resetOwnUserId;
-    // The host-side logout (default: the host's logout).
+    // The host-side logout (default: the account's logout, which ends with the host's).
     std::function<void()> hostLogout;
 };
 

@@ -31,3 +31,7 @@ inline constexpr const char* IndexDecoAddLayerIsPlayed = "IndexDecoAddLayerIsPla
 inline constexpr const char* kWebHost = "kWebHost";
 // The development server's web host, used until a setting says otherwise.
 inline constexpr const char* kDefaultWebHost = "http://127.0.0.1:8700";
+
+// string: the social network's avatar service; "{n}" stands for the host number 1 to 4.
+// Default: the game's web host followed by "/avatar" (the development server serves it).
+inline constexpr const char* kAvatarHost = "kAvatarHost";

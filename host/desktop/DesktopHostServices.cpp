@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/platform/FileUtils.h"
+#include "game/dispatch/HostBridge.h"
 
 #include <SDL.h>
 
@@ -78,13 +79,41 @@ bool refuse(const char* why)
 
 DesktopHostServices::DesktopHostServices() : launcher_(&DesktopHostServices::spawnDetached) {}
 
+DesktopHostServices::~DesktopHostServices() = default;
+
+void DesktopHostServices::enableNetwork()
+{
+    networkEnabled_ = true;
+    hostbridge::setNativeSocketCallback();
+}
+
+void DesktopHostServices::attachNetwork(std::unique_ptr<DesktopNetwork> network)
+{
+    network_ = std::move(network);
+    networkEnabled_ = network_ != nullptr;
+    if (networkEnabled_) hostbridge::setNativeSocketCallback();
+}
+
+DesktopNetwork* DesktopHostServices::network()
+{
+    if (!networkEnabled_) return nullptr;
+    if (!network_) {
+        DesktopNetwork::Settings settings;
+        settings.address = configuredServerAddress();
+        settings.tokenFile = engine::FileUtils::getInstance()->getWritablePath() + "session.token";
+        network_ = std::make_unique<DesktopNetwork>(settings, DesktopNetwork::hostBridge());
+    }
+    return network_.get();
+}
+
 void DesktopHostServices::later(const std::function<void()>& hook)
 {
     if (hook) engine::runOnMainThread(hook);
 }
 
-void DesktopHostServices::sendData(const std::vector<uint8_t>&, const std::string&, int command)
+void DesktopHostServices::sendData(const std::vector<uint8_t>& frame, const std::string&, int command)
 {
+    if (DesktopNetwork* net = network()) return net->send(frame, command);
     engine::log("desktop host: no game transport yet; request not sent");
     if (hooks_.transportFailed) {
         auto hook = hooks_.transportFailed;
@@ -94,17 +123,22 @@ void DesktopHostServices::sendData(const std::vector<uint8_t>&, const std::strin
 
 bool DesktopHostServices::login()
 {
+    if (DesktopNetwork* net = network()) return net->resumeSavedSession();
     engine::log("desktop host: account login not available");
     return false;
 }
 
-void DesktopHostServices::loginWithAccount(const std::string&, const std::string&)
+void DesktopHostServices::loginWithAccount(const std::string& account, const std::string& password)
 {
+    if (DesktopNetwork* net = network()) return net->login(account, password);
     engine::log("desktop host: account login not available");
     later(hooks_.loginFailed);
 }
 
-void DesktopHostServices::logout() {}
+void DesktopHostServices::logout()
+{
+    if (DesktopNetwork* net = network()) net->logout();
+}
 
 void DesktopHostServices::refreshVerifyCode()
 {
@@ -119,35 +153,43 @@ void DesktopHostServices::commitVerifyCode(const std::string&)
 
 void DesktopHostServices::fastLogin()
 {
+    // No social-network application on a desktop: neither "go on" (0) nor "cancelled" (-1),
+    // so the login screen opens its account panel.
+    if (network()) return engine::runOnMainThread([] { hostbridge::setFastLoginResult(0, 0, 1); });
     engine::log("desktop host: fast login not available");
     later(hooks_.fastLoginFailed);
 }
 
-void DesktopHostServices::publishMood(const std::string&, const std::string&, int, int, bool)
+void DesktopHostServices::publishMood(const std::string& text, const std::string& picturePath, int, int, bool)
 {
+    if (DesktopNetwork* net = network()) return net->publishMood(text, picturePath);
     engine::log("desktop host: posting not available");
     later(hooks_.publishFailed);
 }
 
-void DesktopHostServices::uploadUPS(const std::string&)
+void DesktopHostServices::uploadUPS(const std::string& picturePath)
 {
+    if (DesktopNetwork* net = network()) return net->uploadPicture(picturePath);
     engine::log("desktop host: picture upload not available");
     later(hooks_.upsUploadFailed);
 }
 
-void DesktopHostServices::sendFeedback(const std::string&, const std::string&)
+void DesktopHostServices::sendFeedback(const std::string& title, const std::string& text)
 {
+    if (DesktopNetwork* net = network()) return net->sendFeedback(title, text);
     engine::log("desktop host: feedback not available");
     later(hooks_.feedbackFailed);
 }
 
 void DesktopHostServices::checkUpdateInfo()
 {
+    if (DesktopNetwork* net = network()) return net->checkUpdateInfo();
     later(hooks_.updateInfoFailed);
 }
 
 void DesktopHostServices::checkAnnouceInfo()
 {
+    if (DesktopNetwork* net = network()) return net->checkAnnouceInfo();
     later(hooks_.noticeInfoFailed);
 }
 
@@ -202,6 +244,7 @@ void DesktopHostServices::openUrl(const std::string& url)
 
 bool DesktopHostServices::isNetworkAvailable()
 {
+    if (DesktopNetwork* net = network(); net && net->isNetworkAvailable()) return true;
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0) return false;
     bool available = false;

@@ -1,11 +1,14 @@
-// The desktop host: device and file utilities; login, transport and posting report failure
-// until the desktop transport exists.
+// The desktop host: device and file utilities, and, once its network is enabled, login, the
+// game transport and posting against the game's server. Without the network those operations
+// report failure through the result hooks.
 #pragma once
 
 #include "host/HostServices.h"
+#include "host/desktop/DesktopNetwork.h"
 #include "host/desktop/DesktopTextViewHelper.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,15 @@ public:
     using Launcher = std::function<bool(const std::vector<std::string>& arguments)>;
 
     DesktopHostServices();
+    ~DesktopHostServices() override;
+
+    // Login, transport and posting go to the server from now on (made on first use, at the
+    // configured address, the session kept in the writable directory); the game channel's
+    // send function is registered at once.
+    void enableNetwork();
+    // The same with a network made by the caller (tests).
+    void attachNetwork(std::unique_ptr<DesktopNetwork> network);
+    DesktopNetwork* network();
 
     void setResultHooks(DesktopResultHooks hooks) { hooks_ = std::move(hooks); }
     void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
@@ -76,6 +88,8 @@ private:
     static void later(const std::function<void()>& hook);
 
     DesktopResultHooks hooks_;
+    bool networkEnabled_ = false;
+    std::unique_ptr<DesktopNetwork> network_;
     Launcher launcher_;
     std::string contentDirectory_;
     DesktopTextViewHelper textView_;

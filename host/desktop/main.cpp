@@ -1,5 +1,6 @@
 // The desktop game: command line, host services and start-up hooks, then the application
 // (which applies --headless and --data-dir itself).
+#include "game/account/AccountLaunch.h"
 #include "game/app/AppDelegate.h"
 #include "game/catalogue/CatalogueLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
@@ -19,9 +20,11 @@ int main(int argc, char** argv)
 
     host::DesktopHostServices services;
     host::setServices(&services);
+    services.enableNetwork();
 
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
+    installAccountLaunchHooks();
 
     AppDelegate app;
     int status = app.run(options);

@@ -1,0 +1,289 @@
+// The desktop host against a real development server started by the test: login, replies
+// landing in the managers, and the faults of a stopped, frozen or restarted server process.
+#include "tests/support/EngineTest.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempDirectory.h"
+
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerCustom.h"
+#include "engine/scene/Director.h"
+#include "game/account/SystemInfo.h"
+#include "game/app/EventNames.h"
+#include "game/app/LaunchHooks.h"
+#include "game/app/UserAccount.h"
+#include "game/protocol/ResponseInfo.h"
+#include "game/protocol/SocketProxy.h"
+#include "game/scenes/FriendManager.h"
+#include "game/scenes/RoleBoardManager.h"
+#include "host/desktop/DesktopHostServices.h"
+
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+using lumicot::test::ServerProcess;
+using testing_support::pumpUntil;
+
+namespace {
+
+constexpr int64_t kAliceUid = 2;
+
+class DesktopNetworkTest : public lumicot::test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        FriendManager::destroyInstance();
+        RoleBoardManager::destroyInstance();
+        SystemInfo::destroyInstance();
+        UserAccount::getInstance()->reset();
+        server = std::make_unique<ServerProcess>(dir / "server", serverSettings());
+        ASSERT_TRUE(server->start()) << "the development server did not start";
+        services = makeServices();
+        host::setServices(services.get());
+        watch(EVENT_USER_LOGIN, true);
+        watch(EVENT_FRIEND_LOAD, false);
+        watch(EVENT_LOAD_ROLE_BOARD, false);
+        launchHooks().resetOwnUserId = [this] { ++logouts; };
+    }
+    void TearDown() override
+    {
+        for (auto* listener : listeners) engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+        SocketProxy::getInstance()->registerCallback(nullptr);
+        host::setServices(nullptr);
+        services.reset();
+        resetLaunchHooks();
+        FriendManager::destroyInstance();
+        RoleBoardManager::destroyInstance();
+        SystemInfo::destroyInstance();
+        UserAccount::getInstance()->reset();
+        EngineTest::TearDown();
+    }
+
+    virtual std::vector<std::string> serverSettings() const { return {}; }
+    virtual std::chrono::milliseconds heartbeat() const { return std::chrono::seconds(30); }
+
+    std::unique_ptr<host::DesktopHostServices> makeServices()
+    {
+        host::DesktopNetwork::Settings settings;
+        settings.address.host = "127.0.0.1";
+        settings.address.httpPort = server->httpPort();
+        settings.address.gamePort = server->gamePort();
+        settings.tokenFile = dir / "session.token";
+        settings.replyTimeout = std::chrono::milliseconds(1500);
+        settings.heartbeatInterval = heartbeat();
+        auto made = std::make_unique<host::DesktopHostServices>();
+        made->attachNetwork(std::make_unique<host::DesktopNetwork>(settings, host::DesktopNetwork::hostBridge()));
+        return made;
+    }
+
+    // Login events carry a status text; server replies a ResponseInfo.
+    void watch(const char* name, bool text)
+    {
+        auto* listener = engine::EventListenerCustom::create(name, [this, name, text](engine::EventCustom* event) {
+            if (text)
+                statuses.emplace_back(static_cast<const char*>(event->getUserData()));
+            else
+                replies[name].push_back(*static_cast<const ResponseInfo*>(event->getUserData()));
+        });
+        listeners.push_back(listener);
+        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    }
+
+    void loginAlice()
+    {
+        services->loginWithAccount("10001", ServerProcess::kDemoPassword);
+        ASSERT_TRUE(pumpUntil([&] { return !statuses.empty(); }));
+        ASSERT_EQ(statuses.back(), "SUCCESS");
+    }
+
+    // Sends a friend-list request and waits for its event; returns it.
+    ResponseInfo friendList()
+    {
+        const size_t before = replies[EVENT_FRIEND_LOAD].size();
+        EXPECT_TRUE(SocketProxy::getInstance()->loadFriendList(kAliceUid));
+        EXPECT_TRUE(pumpUntil([&] { return replies[EVENT_FRIEND_LOAD].size() > before; }));
+        return replies[EVENT_FRIEND_LOAD].empty() ? ResponseInfo{99, 99, 99} : replies[EVENT_FRIEND_LOAD].back();
+    }
+
+    static std::string fileText(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    testing_support::TempDirectory dir;
+    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<host::DesktopHostServices> services;
+    std::vector<engine::EventListenerCustom*> listeners;
+    std::vector<std::string> statuses;
+    std::map<std::string, std::vector<ResponseInfo>> replies;
+    int logouts = 0;
+};
+
+TEST_F(DesktopNetworkTest, LoginThenRepliesFillTheManagers)
+{
+    loginAlice();
+    EXPECT_EQ(UserAccount::getInstance()->getAccountNumber(), 10001);
+    EXPECT_FALSE(UserAccount::getInstance()->getLoginExtra().empty());
+    EXPECT_EQ(UserAccount::getInstance()->getVisitTarget(), 0);
+
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "session.token").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(fileText(dir / "session.token").find(ServerProcess::kDemoPassword), std::string::npos);
+
+    const ResponseInfo friends = friendList();
+    EXPECT_EQ(friends.result, 0);
+    EXPECT_EQ(friends.errorCode, 0);
+    EXPECT_FALSE(FriendManager::getInstance()->getFriends().empty());
+
+    ASSERT_TRUE(SocketProxy::getInstance()->loadRoleBoard(kAliceUid, -1, -1, -1));
+    ASSERT_TRUE(pumpUntil([&] { return !replies[EVENT_LOAD_ROLE_BOARD].empty(); }));
+    EXPECT_EQ(replies[EVENT_LOAD_ROLE_BOARD][0].result, 0);
+    EXPECT_GT(RoleBoardManager::getInstance()->getRoleBoardSize(), 0u);
+    // A first page of a longer board: the total counts the whole board, and a cursor leads on.
+    EXPECT_GT(RoleBoardManager::getInstance()->getTotal(),
+              static_cast<int32_t>(RoleBoardManager::getInstance()->getRoleBoardSize()));
+    EXPECT_GE(RoleBoardManager::getInstance()->getCursorA(), 0);
+
+    // A later start reuses the saved session.
+    host::setServices(nullptr);
+    services = makeServices();
+    host::setServices(services.get());
+    UserAccount::getInstance()->reset();
+    EXPECT_TRUE(services->login());
+    ASSERT_TRUE(pumpUntil([&] { return statuses.size() == 2; }));
+    EXPECT_EQ(statuses[1], "SUCCESS");
+    EXPECT_EQ(UserAccount::getInstance()->getAccountNumber(), 10001);
+
+    // A saved session past its end is not offered.
+    std::string saved = fileText(dir / "session.token");
+    const size_t last = saved.rfind('\n', saved.size() - 2);
+    saved = saved.substr(0, last + 1) + "1000\n";
+    {
+        std::ofstream(dir / "session.token", std::ios::trunc) << saved;
+    }
+    EXPECT_FALSE(services->login());
+    EXPECT_FALSE(std::ifstream(dir / "session.token").good());
+}
+
+TEST_F(DesktopNetworkTest, LoginFailures)
+{
+    EXPECT_FALSE(services->login()) << "no saved session yet";
+    EXPECT_EQ(friendList().errorCode, 550) << "a request before any login has no session";
+    EXPECT_EQ(logouts, 0) << "and loses none";
+
+    services->loginWithAccount("10001", "not the password");
+    ASSERT_TRUE(pumpUntil([&] { return statuses.size() == 1; }));
+    EXPECT_EQ(statuses[0], "1");
+    EXPECT_FALSE(UserAccount::getInstance()->couldAutoLogin());
+
+    server->stop();
+    services->loginWithAccount("10001", ServerProcess::kDemoPassword);
+    ASSERT_TRUE(pumpUntil([&] { return statuses.size() == 2; }));
+    EXPECT_EQ(statuses[1], "513");
+}
+
+TEST_F(DesktopNetworkTest, FrozenStoppedAndRestartedServer)
+{
+    loginAlice();
+    auto& friends = replies[EVENT_FRIEND_LOAD];
+
+    // No reply in time: the request fails once with 527, and its late reply is dropped.
+    server->freeze();
+    ResponseInfo late = friendList();
+    EXPECT_EQ(late.result, -1);
+    EXPECT_EQ(late.errorCode, 527);
+    server->thaw();
+    ASSERT_TRUE(SocketProxy::getInstance()->loadRoleBoard(kAliceUid, -1, -1, -1));
+    ASSERT_TRUE(pumpUntil([&] { return !replies[EVENT_LOAD_ROLE_BOARD].empty(); }));
+    EXPECT_EQ(replies[EVENT_LOAD_ROLE_BOARD][0].result, 0);
+    EXPECT_EQ(friends.size(), 1u) << "a failed request never succeeds afterwards";
+
+    // The connection drops with a request waiting: it fails once with 549.
+    server->freeze();
+    ASSERT_TRUE(SocketProxy::getInstance()->loadFriendList(kAliceUid));
+    ASSERT_TRUE(pumpUntil([&] { return services->network()->pendingCount() == 1; }));
+    server->stop();
+    ASSERT_TRUE(pumpUntil([&] { return friends.size() == 2; }));
+    EXPECT_EQ(friends[1].errorCode, 549);
+
+    // Nothing to connect to.
+    EXPECT_EQ(friendList().errorCode, 513);
+
+    // Back again: the next request reconnects with the saved session.
+    ASSERT_TRUE(server->start());
+    const ResponseInfo again = friendList();
+    EXPECT_EQ(again.result, 0);
+    EXPECT_EQ(again.errorCode, 0);
+    EXPECT_EQ(friends.size(), 4u);
+    EXPECT_EQ(logouts, 0);
+}
+
+TEST_F(DesktopNetworkTest, RevokedSessionBringsTheLoginSceneBack)
+{
+    loginAlice();
+    const std::string saved = fileText(dir / "session.token");
+    const std::string token = saved.substr(0, saved.find('\n'));
+    httplib::Client client("127.0.0.1", server->httpPort());
+    auto revoked = client.Post("/account/logout", httplib::Headers{{"Authorization", "Bearer " + token}}, "", "text/plain");
+    ASSERT_TRUE(revoked);
+    ASSERT_EQ(revoked->status, 200);
+
+    // The server drops the connection at the next request; the one after is refused.
+    const ResponseInfo dropped = friendList();
+    EXPECT_EQ(dropped.result, -1);
+    EXPECT_EQ(dropped.errorCode, 549);
+    const ResponseInfo refused = friendList();
+    EXPECT_EQ(refused.errorCode, 550);
+    ASSERT_TRUE(pumpUntil([&] { return logouts == 1; })) << "nativeLogout clears the own user ID";
+    EXPECT_FALSE(std::ifstream(dir / "session.token").good()) << "the refused token is forgotten";
+    EXPECT_FALSE(services->login());
+}
+
+// The server closes a connection after its idle time; the heartbeat keeps it open.
+class HeartbeatTest : public DesktopNetworkTest {
+protected:
+    std::vector<std::string> serverSettings() const override { return {"--idle-seconds", "1"}; }
+    std::chrono::milliseconds heartbeat() const override { return std::chrono::milliseconds(200); }
+};
+
+TEST_F(HeartbeatTest, HeartbeatsKeepAnIdleConnectionOpen)
+{
+    loginAlice();
+    ASSERT_TRUE(services->network()->isConnected());
+    // Three idle times of the server without a request.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    bool stayed = true;
+    while (std::chrono::steady_clock::now() < until) {
+        engine::drainMainThreadQueue();
+        stayed = stayed && services->network()->isConnected();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(friendList().errorCode, 0);
+}
+
+TEST_F(DesktopNetworkTest, UpdateCheckAnswersAlsoWithTheServerDown)
+{
+    int answers = 0;
+    engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        EVENT_GET_UPDATE_INFO, [&](engine::EventCustom*) { ++answers; });
+    services->checkUpdateInfo();
+    ASSERT_TRUE(pumpUntil([&] { return answers == 1; }));
+    EXPECT_EQ(SystemInfo::getInstance()->getUpdateCode(), 0);
+
+    server->stop();
+    services->checkUpdateInfo();
+    ASSERT_TRUE(pumpUntil([&] { return answers == 2; }));
+    EXPECT_EQ(SystemInfo::getInstance()->getUpdateCode(), -2);
+    EXPECT_EQ(SystemInfo::getInstance()->getStatusText(), "连接失败，请检查网络状态后重试。");
+}
+
+} // namespace
