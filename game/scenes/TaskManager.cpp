@@ -6,7 +6,7 @@
 #include "engine/events/EventListenerCustom.h"
 #include "engine/scene/Director.h"
 #include "game/app/EventNames.h"
-#include "game/protocol/OwnUserId.h"
+#include "game/avatar/CharacterManager.h"
 #include "game/protocol/ResponseInfo.h"
 #include "game/protocol/SocketProxy.h"
 #include "game/scenes/FriendManager.h"
@@ -69,7 +69,7 @@ bool TaskManager::loadInroomTask()
 {
     inroomTasks_.clear();
     inroomArrived_ = false;
-    return SocketProxy::getInstance()->loadTask(OwnUserId::get(), FriendManager::getInstance()->getRoomOwnerID(), 0);
+    return SocketProxy::getInstance()->loadTask(CharacterManager::getInstance()->getOwnUserId(), FriendManager::getInstance()->getRoomOwnerID(), 0);
 }
 
 void TaskManager::setInroomTasks(std::vector<uint16_t> tasks)
