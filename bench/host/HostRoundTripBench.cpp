@@ -5,7 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "game/dispatch/HostBridge.h"
-#include "game/protocol/OwnUserId.h"
+#include "game/avatar/CharacterManager.h"
 #include "game/protocol/SocketProxy.h"
 #include "host/desktop/DesktopHostServices.h"
 #include "server/ServerApp.h"
@@ -74,7 +74,7 @@ struct Setup {
         host::setServices(&services);
         services.loginWithAccount("10001", kPassword);
         pump([&] { return loggedIn.load(); });
-        OwnUserId::set(uid);
+        CharacterManager::getInstance()->setOwnUserId(uid);
     }
     ~Setup()
     {
