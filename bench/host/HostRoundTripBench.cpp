@@ -1,11 +1,17 @@
 // One room of 250 items asked for through the whole way a game request travels on a desktop:
 // SocketProxy, the desktop host's session on its worker thread, the development server on
-// loopback, and back through the main-thread queue into the host bridge and the dispatcher.
+// loopback, and back through the main-thread queue into the host bridge and the dispatcher,
+// which rebuilds the room's content state from the reply.
 // Beside it, the server's own handling of the same frame in-process.
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
-#include "game/dispatch/HostBridge.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/scene/Director.h"
+#include "game/app/EventNames.h"
 #include "game/avatar/CharacterManager.h"
+#include "game/dispatch/HostBridge.h"
+#include "game/protocol/ResponseInfo.h"
+#include "game/room/DecorationManager.h"
 #include "game/protocol/SocketProxy.h"
 #include "host/desktop/DesktopHostServices.h"
 #include "server/ServerApp.h"
@@ -75,6 +81,12 @@ struct Setup {
         services.loginWithAccount("10001", kPassword);
         pump([&] { return loggedIn.load(); });
         CharacterManager::getInstance()->setOwnUserId(uid);
+        engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+            EVENT_ROOM_LOAD, [this](engine::EventCustom* event) {
+                const auto* info = static_cast<const ResponseInfo*>(event->getUserData());
+                if (info->result == 0 && DecorationManager::getInstance()->getRoomItems().size() == size_t(kRoomItems))
+                    ++roomsLoaded;
+            });
     }
     ~Setup()
     {
@@ -99,6 +111,7 @@ struct Setup {
     int64_t uid = 0;
     std::atomic<int> replies{0};
     std::atomic<bool> loggedIn{false};
+    int roomsLoaded = 0;
     int loginCode = -1;
 };
 
@@ -135,7 +148,7 @@ void BM_LoadRoomThroughDesktopHost(benchmark::State& state)
                 break;
             }
             Setup::pump([&] { return s.replies.load() > before; });
-            if (s.replies.load() == before) ++errors;
+            if (s.replies.load() == before || s.roomsLoaded != i + 1) ++errors;
             micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         }
     }

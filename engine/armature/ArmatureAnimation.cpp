@@ -110,6 +110,9 @@ void ArmatureAnimation::update(float dt)
         pendingStart_ = false;
     }
     float frames = dt * data_->frameRate * speedScale_ * movement_->speed;
+    // A step that is not a finite forward move (a broken clock) leaves the playhead where it is:
+    // a non-finite playhead never reaches the end of a cycle and loops for ever.
+    if (!std::isfinite(frames) || frames < 0) frames = 0;
 
     if (blendElapsed_ < blendFrames_) {
         blendElapsed_ += frames;

@@ -4,6 +4,7 @@
 #include "engine/armature/ArmatureData.h"
 #include "engine/base/Ref.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,7 +48,8 @@ public:
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
 
-    void setSpeedScale(float scale) { speedScale_ = scale > 0 ? scale : 0; }
+    // Not above 0, or not finite: stands still.
+    void setSpeedScale(float scale) { speedScale_ = scale > 0 && std::isfinite(scale) ? scale : 0; }
     float getSpeedScale() const { return speedScale_; }
 
     bool isPlaying() const { return playing_ && !paused_; }

@@ -72,10 +72,31 @@ std::vector<std::string> ArmatureData::boneNames() const
 
 namespace {
 
+// A transform component this large is no pose: far beyond any screen, and big enough for the
+// tweening differences of two key frames to overflow into infinity.
+constexpr float kMaxTransformValue = 1e6f;
+
+float transformValue(const rapidjson::Value& v, const char* name, float fallback)
+{
+    float value = getFloat(v, name, fallback);
+    if (std::fabs(value) > kMaxTransformValue)
+        throw FormatError(std::string("armature: \"") + name + "\" is beyond ±1e6");
+    return value;
+}
+
 BoneTransform readTransform(const rapidjson::Value& v, const BoneTransform& fallback)
 {
-    return {getFloat(v, "x", fallback.x), getFloat(v, "y", fallback.y), getFloat(v, "rotation", fallback.rotation),
-            getFloat(v, "scaleX", fallback.scaleX), getFloat(v, "scaleY", fallback.scaleY)};
+    return {transformValue(v, "x", fallback.x), transformValue(v, "y", fallback.y),
+            transformValue(v, "rotation", fallback.rotation), transformValue(v, "scaleX", fallback.scaleX),
+            transformValue(v, "scaleY", fallback.scaleY)};
+}
+
+// The size of a list, refused past `limit`.
+const rapidjson::Value& limited(const rapidjson::Value& list, std::size_t limit, const char* what)
+{
+    if (list.Size() > limit)
+        throw FormatError(std::string("armature: more than ") + std::to_string(limit) + " " + what);
+    return list;
 }
 
 DisplayData readDisplay(const rapidjson::Value& v)
@@ -123,13 +144,16 @@ MovementData readMovement(const rapidjson::Value& v, const ArmatureData& armatur
     m.name = getString(v, "name");
     if (m.name.empty()) throw FormatError("armature: a movement has no name");
     m.duration = getInt(v, "duration", 1);
-    if (m.duration < 1) throw FormatError("armature: movement \"" + m.name + "\" must last at least one frame");
+    if (m.duration < 1 || m.duration > kMaxMovementFrames)
+        throw FormatError("armature: movement \"" + m.name + "\" must last 1.." + std::to_string(kMaxMovementFrames) +
+                          " frames");
     m.loop = getBool(v, "loop", true);
     m.blendFrames = getInt(v, "blend", 0);
     m.speed = getFloat(v, "speed", 1);
-    if (m.blendFrames < 0 || m.speed <= 0)
-        throw FormatError("armature: movement \"" + m.name + "\" has a negative blend or a speed not above 0");
-    for (const auto& track : arrayMember(v, "bones", false).GetArray()) {
+    if (m.blendFrames < 0 || m.blendFrames > kMaxMovementFrames || !(m.speed > 0) || m.speed > kMaxMovementSpeed)
+        throw FormatError("armature: movement \"" + m.name + "\" needs a blend of 0.." +
+                          std::to_string(kMaxMovementFrames) + " frames and a speed above 0 and at most 100");
+    for (const auto& track : limited(arrayMember(v, "bones", false), kMaxBones, "bone tracks").GetArray()) {
         MovementBoneData b;
         b.bone = getString(track, "bone");
         b.boneIndex = armature.boneIndex(b.bone);
@@ -172,14 +196,15 @@ ArmatureData parseArmatureExport(const std::string& text)
     ArmatureData a;
     a.name = getString(document, "name");
     a.frameRate = getFloat(document, "frameRate", 24);
-    if (a.frameRate <= 0) throw FormatError("armature: \"frameRate\" must be positive");
-    for (const auto& atlas : arrayMember(document, "atlases", false).GetArray()) {
+    if (!(a.frameRate >= kMinFrameRate && a.frameRate <= kMaxFrameRate))
+        throw FormatError("armature: \"frameRate\" must be 1..240");
+    for (const auto& atlas : limited(arrayMember(document, "atlases", false), kMaxAtlases, "atlases").GetArray()) {
         AtlasFiles files{getString(atlas, "index"), getString(atlas, "image")};
         if (files.index.empty()) throw FormatError("armature: an atlas has no \"index\"");
         a.atlases.push_back(std::move(files));
     }
     std::set<std::string> seen;
-    for (const auto& v : arrayMember(document, "bones", true).GetArray()) {
+    for (const auto& v : limited(arrayMember(document, "bones", true), kMaxBones, "bones").GetArray()) {
         BoneData b;
         b.name = getString(v, "name");
         if (b.name.empty() || !seen.insert(b.name).second)
@@ -193,13 +218,14 @@ ArmatureData parseArmatureExport(const std::string& text)
         }
         b.rest = readTransform(v, {});
         b.zOrder = getInt(v, "z", static_cast<int>(a.bones.size()));
-        for (const auto& d : arrayMember(v, "displays", false).GetArray()) b.displays.push_back(readDisplay(d));
+        for (const auto& d : limited(arrayMember(v, "displays", false), kMaxDisplays, "displays on a bone").GetArray())
+            b.displays.push_back(readDisplay(d));
         b.defaultDisplay = getInt(v, "display", b.displays.empty() ? -1 : 0);
         if (b.defaultDisplay < -1 || b.defaultDisplay >= static_cast<int>(b.displays.size()))
             throw FormatError("armature: bone \"" + b.name + "\" shows a display it lacks");
         a.bones.push_back(std::move(b));
     }
-    for (const auto& v : arrayMember(document, "movements", false).GetArray()) {
+    for (const auto& v : limited(arrayMember(document, "movements", false), kMaxMovements, "movements").GetArray()) {
         MovementData m = readMovement(v, a);
         if (a.getMovement(m.name)) throw FormatError("armature: movement \"" + m.name + "\" appears twice");
         a.movements.push_back(std::move(m));

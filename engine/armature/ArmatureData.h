@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,7 +98,15 @@ struct ArmatureData {
     std::vector<std::string> boneNames() const;
 };
 
-// Decoders; both throw FormatError on anything malformed.
+// What a decoder accepts. Our exports stay far inside these; a file beyond them is hostile or
+// broken, and taking it would let one step of the playhead run away (a huge frame rate or speed)
+// or the data grow without bound.
+inline constexpr float kMinFrameRate = 1, kMaxFrameRate = 240;
+inline constexpr float kMaxMovementSpeed = 100;
+inline constexpr int kMaxMovementFrames = 1 << 16; // duration and blend
+inline constexpr std::size_t kMaxBones = 1024, kMaxDisplays = 256, kMaxMovements = 1024, kMaxAtlases = 64;
+
+// Decoders; both throw FormatError on anything malformed or beyond the limits above.
 ArmatureData parseArmatureExport(const std::string& text);
 // One display record as it appears in a bone's "displays" list, standing alone.
 DisplayData parseDisplayData(const std::string& jsonText);

@@ -3,6 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/formats/FormatError.h"
+#include "engine/formats/JsonRead.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprite/SpriteFrameCache.h"
@@ -55,7 +56,7 @@ std::string ArmatureDataManager::addArmatureFileInfo(const std::string& exportFi
     }
     Entry entry;
     try {
-        auto data = std::make_shared<ArmatureData>(parseArmatureExport(files->getStringFromFile(full)));
+        auto data = std::make_shared<ArmatureData>(parseArmatureExport(json::readFileText(full, "armature")));
         data->name = name;
         entry.data = std::move(data);
     } catch (const FormatError& error) {

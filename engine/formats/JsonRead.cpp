@@ -1,7 +1,11 @@
 // Typed readers over RapidJSON values: wrong types are format errors, absent members fall back.
 #include "engine/formats/JsonRead.h"
 
+#include "engine/formats/JsonDocument.h"
+
 #include <rapidjson/error/en.h>
+
+#include <cmath>
 
 namespace engine::json {
 
@@ -12,23 +16,36 @@ namespace {
     throw FormatError(std::string("member \"") + name + "\" must be " + expected);
 }
 
+// Every float of our formats is a finite number; one beyond float range would become infinity.
 float number(const rapidjson::Value& v, const char* name)
 {
     if (!v.IsNumber()) wrongType(name, "a number");
-    return v.GetFloat();
+    const float value = v.GetFloat();
+    if (!std::isfinite(value)) wrongType(name, "a number within float range");
+    return value;
 }
 
 } // namespace
 
 rapidjson::Document parse(const std::string& text, const std::string& what)
 {
+    if (text.size() > kMaxTextBytes)
+        throw FormatError(what + ": " + std::to_string(text.size()) + " bytes is over the size cap");
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
+    parseText(document, text);
     if (document.HasParseError())
         throw FormatError(what + ": " + rapidjson::GetParseError_En(document.GetParseError()) +
                           " at offset " + std::to_string(document.GetErrorOffset()));
     if (!document.IsObject()) throw FormatError(what + ": the top level must be an object");
     return document;
+}
+
+std::string readFileText(const std::string& path, const std::string& what)
+{
+    std::string text;
+    if (!readTextFile(path, text))
+        throw FormatError(what + ": cannot be read or is over " + std::to_string(kMaxTextBytes >> 20) + " MiB");
+    return text;
 }
 
 const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
@@ -80,7 +97,7 @@ const rapidjson::Value* numberArray(const rapidjson::Value& object, const char* 
     if (!v) return nullptr;
     if (!v->IsArray() || v->Size() < minCount || v->Size() > maxCount) wrongType(name, expected);
     for (const auto& item : v->GetArray())
-        if (!item.IsNumber()) wrongType(name, expected);
+        if (!item.IsNumber() || !std::isfinite(item.GetFloat())) wrongType(name, expected);
     return v;
 }
 

@@ -13,6 +13,9 @@ namespace engine::json {
 
 // Parses a whole document; throws FormatError with the parser's message and offset.
 rapidjson::Document parse(const std::string& text, const std::string& what);
+// The text of a file of ours (JSON or index), read within the size cap; throws FormatError when
+// it cannot be read or is over the cap.
+std::string readFileText(const std::string& path, const std::string& what);
 
 const rapidjson::Value* member(const rapidjson::Value& object, const char* name);
 float getFloat(const rapidjson::Value& object, const char* name, float fallback);

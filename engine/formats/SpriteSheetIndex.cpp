@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,7 +33,8 @@ float number(pugi::xml_node dict, const char* name, bool required, float fallbac
     const char* text = value.child_value();
     char* end = nullptr;
     float result = std::strtof(text, &end);
-    if (end == text || *end != '\0') throw FormatError(std::string("sprite sheet: \"") + name + "\" is not a number");
+    if (end == text || *end != '\0' || !std::isfinite(result))
+        throw FormatError(std::string("sprite sheet: \"") + name + "\" is not a finite number");
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "engine/platform/UserDefault.h"
 
 #include "engine/base/Log.h"
+#include "engine/formats/JsonDocument.h"
 #include "engine/platform/FileUtils.h"
 
 #include <rapidjson/document.h>
@@ -49,11 +50,12 @@ UserDefault::UserDefault(std::string path) : path_(std::move(path))
 void UserDefault::load()
 {
     std::vector<uint8_t> bytes;
-    if (!FileUtils::getInstance()->readFile(path_, bytes)) {
+    if (!FileUtils::getInstance()->isFileExist(path_)) {
         return; // first start
     }
+    json::readTextFile(path_, bytes);
     rapidjson::Document document;
-    document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    json::parseText(document, reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (document.HasParseError() || !document.IsObject()) {
         // Keep the unreadable file aside instead of overwriting it with the next change.
         std::string aside = path_ + ".unreadable";
@@ -136,7 +138,9 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) const
     auto it = key ? values_.find(key) : values_.end();
     if (it == values_.end()) return defaultValue;
     if (auto* i = std::get_if<int>(&it->second)) return *i;
-    if (auto* d = std::get_if<double>(&it->second)) return static_cast<int>(*d);
+    // A stored double converts only when an int can hold it (the file may hold anything).
+    if (auto* d = std::get_if<double>(&it->second))
+        return *d > -2147483649.0 && *d < 2147483648.0 ? static_cast<int>(*d) : defaultValue;
     if (auto* b = std::get_if<bool>(&it->second)) return *b ? 1 : 0;
     return defaultValue;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/formats/FormatError.h"
+#include "engine/formats/JsonRead.h"
 #include "engine/formats/SpriteSheetIndex.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -28,7 +29,7 @@ std::optional<SpriteSheetIndex> readIndex(const std::string& plistPath, std::str
         return std::nullopt;
     }
     try {
-        return parseSpriteSheetIndex(FileUtils::getInstance()->getStringFromFile(fullPath));
+        return parseSpriteSheetIndex(json::readFileText(fullPath, "sprite sheet"));
     } catch (const FormatError& error) {
         log("sprite sheet: \"%s\": %s", plistPath.c_str(), error.what());
         return std::nullopt;

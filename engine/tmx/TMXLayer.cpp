@@ -5,6 +5,7 @@
 #include "engine/render/QuadCorners.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/tmx/TMXLimits.h"
 
 #include <utility>
 
@@ -31,7 +32,11 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
                                    TMXOrientation orientation)
 {
     if (!Node::init() || !layerInfo) return false;
-    if (layerInfo->layerSize.width < 0 || layerInfo->layerSize.height < 0) return false;
+    // Layers built in code come through here too, so the size is checked again before it counts cells.
+    if (!isTMXSize(layerInfo->layerSize)) {
+        log("TMX: layer '%s' size outside 1..4096", layerInfo->name.c_str());
+        return false;
+    }
     const std::size_t cells = std::size_t(layerInfo->layerSize.width) * std::size_t(layerInfo->layerSize.height);
     if (layerInfo->tiles.size() != cells) {
         log("TMX: layer '%s' has %zu tiles for %zu cells", layerInfo->name.c_str(), layerInfo->tiles.size(), cells);
@@ -80,8 +85,10 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tileset, TMXLayerInfo* layerI
 
 uint32_t TMXLayer::getTileGIDAt(const Vec2& tile) const
 {
+    // Compared as floats first: a position far off the layer does not fit an int.
+    if (!(tile.x >= 0 && tile.y >= 0 && tile.x < layerSize_.width && tile.y < layerSize_.height)) return 0;
     const int x = int(tile.x), y = int(tile.y);
-    if (tile.x < 0 || tile.y < 0 || x >= int(layerSize_.width) || y >= int(layerSize_.height)) return 0;
+    if (x >= int(layerSize_.width) || y >= int(layerSize_.height)) return 0;
     return tiles_[std::size_t(y) * std::size_t(layerSize_.width) + std::size_t(x)];
 }
 

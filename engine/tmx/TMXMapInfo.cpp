@@ -5,6 +5,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/tmx/TMXData.h"
 #include "engine/tmx/TMXFormatError.h"
+#include "engine/tmx/TMXLimits.h"
 
 #include <pugixml.hpp>
 
@@ -46,18 +47,31 @@ TMXProperties readProperties(const pugi::xml_node& owner)
     return out;
 }
 
+// An image size, margin or spacing: absent (0) or within the image limit, checked as a double
+// before it becomes a float or an integer.
+double imageMeasure(const pugi::xml_node& node, const char* name, const std::string& tileset)
+{
+    const double value = node.attribute(name).as_double();
+    if (!(value >= 0 && value <= kTMXMaxImageSize))
+        throw TMXFormatError("tileset '" + tileset + "': " + name + " outside 0..16384");
+    return value;
+}
+
 void readTilesetBody(const pugi::xml_node& node, const std::string& dir, TMXTilesetInfo& set)
 {
     set.name = node.attribute("name").value();
     set.tileSize = {node.attribute("tilewidth").as_float(), node.attribute("tileheight").as_float()};
-    set.spacing = node.attribute("spacing").as_int();
-    set.margin = node.attribute("margin").as_int();
+    // Image collections may leave the tile size out; a given one is a tile size like any other.
+    if ((set.tileSize.width != 0 || set.tileSize.height != 0) && !isTMXSize(set.tileSize))
+        throw TMXFormatError("tileset '" + set.name + "': tile size outside 1..4096");
+    set.spacing = int(imageMeasure(node, "spacing", set.name));
+    set.margin = int(imageMeasure(node, "margin", set.name));
     if (pugi::xml_node offset = node.child("tileoffset")) {
         set.tileOffset = {offset.attribute("x").as_float(), offset.attribute("y").as_float()};
     }
     if (pugi::xml_node image = node.child("image")) {
         set.sourceImage = joinPath(dir, image.attribute("source").value());
-        set.imageSize = {image.attribute("width").as_float(), image.attribute("height").as_float()};
+        set.imageSize = {float(imageMeasure(image, "width", set.name)), float(imageMeasure(image, "height", set.name))};
     }
     for (pugi::xml_node tile : node.children("tile")) {
         const uint32_t id = tile.attribute("id").as_uint();
@@ -122,6 +136,7 @@ void TMXMapInfo::parse(const std::string& xml)
     if (mapSize.width <= 0 || mapSize.height <= 0 || tileSize.width <= 0 || tileSize.height <= 0) {
         throw TMXFormatError("map or tile size missing");
     }
+    if (!isTMXSize(mapSize) || !isTMXSize(tileSize)) throw TMXFormatError("map or tile size outside 1..4096");
     properties = readProperties(map);
 
     for (pugi::xml_node node : map.children()) {
@@ -149,6 +164,7 @@ void TMXMapInfo::parse(const std::string& xml)
             if (layer->layerSize.width <= 0 || layer->layerSize.height <= 0) {
                 throw TMXFormatError("layer '" + layer->name + "' has no size");
             }
+            if (!isTMXSize(layer->layerSize)) throw TMXFormatError("layer '" + layer->name + "' size outside 1..4096");
             layer->visible = node.attribute("visible").as_int(1) != 0;
             layer->opacity = uint8_t(std::lround(std::clamp(node.attribute("opacity").as_float(1), 0.0f, 1.0f) * 255));
             const float ox = node.attribute("offsetx").as_float(), oy = node.attribute("offsety").as_float();

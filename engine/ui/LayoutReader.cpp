@@ -3,6 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/formats/FormatError.h"
+#include "engine/formats/JsonRead.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -208,7 +209,7 @@ Widget* fromFile(const std::string& file, std::optional<Size> size)
         return nullptr;
     }
     try {
-        return LayoutReader::widgetFromData(parseLayout(FileUtils::getInstance()->getStringFromFile(full)), size);
+        return LayoutReader::widgetFromData(parseLayout(json::readFileText(full, "layout")), size);
     } catch (const FormatError& error) {
         log("layout: \"%s\": %s", file.c_str(), error.what());
         return nullptr;

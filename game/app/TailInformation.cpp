@@ -1,6 +1,7 @@
 // Sending and reading the tail-information request.
 #include "game/app/TailInformation.h"
 
+#include "engine/formats/JsonDocument.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/UserDefault.h"
 #include "game/app/SettingsKeys.h"
@@ -29,8 +30,7 @@ std::string tailInformationUrl()
 void applyTailInformation(const std::string& body, UserAccount& account)
 {
     rapidjson::Document document;
-    document.Parse(body.c_str(), body.size());
-    if (document.HasParseError()) return;
+    if (!engine::json::parseText(document, body)) return;
     account.setHasTail(false);
     int ret = intMember(document, "ret");
     int hasTail = intMember(document, "hasTail");

@@ -239,7 +239,7 @@ void CharacterModel::tempTakeOffDress(CharacterModelDelegate* delegate)
     FineryMap hairOnly;
     for (const auto& [id, item] : putOnSet_) {
         const bool hair = std::any_of(DefaultDress::hairBones().begin(), DefaultDress::hairBones().end(),
-                                      [&](const std::string& bone) { return item->hasDisplay(bone); });
+                                      [&item = item](const std::string& bone) { return item->hasDisplay(bone); });
         if (hair) {
             hairOnly[id] = item;
             break;

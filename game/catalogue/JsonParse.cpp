@@ -1,6 +1,7 @@
 // Content file reading: the enciphered twin first, then the plain file.
 #include "game/catalogue/JsonParse.h"
 
+#include "engine/formats/JsonDocument.h"
 #include "engine/platform/FileUtils.h"
 #include "game/catalogue/ContentKey.h"
 #include "game/catalogue/TeaCipher.h"
@@ -38,17 +39,16 @@ rapidjson::Document readFile(const std::string& path, const uint8_t* key16)
 
     rapidjson::Document doc;
     if (files->isFileExist(woPath)) {
-        std::vector<uint8_t> data = files->getDataFromFile(woPath);
+        std::vector<uint8_t> data;
+        engine::json::readTextFile(woPath, data);
         // Deciphered in place and parsed from the same buffer: the plaintext is always
         // shorter than its ciphertext.
         int length = TeaDecrypt(data.data(), int(data.size()), key16, data.data(), int(data.size()));
-        if (length > 0) doc.Parse(reinterpret_cast<const char*>(data.data()), size_t(length));
-        else doc.Parse("", 0);
-    } else if (files->isFileExist(path)) {
-        const std::string text = files->getStringFromFile(full);
-        doc.Parse(text.c_str(), text.size());
+        engine::json::parseText(doc, reinterpret_cast<const char*>(data.data()), length > 0 ? size_t(length) : 0);
     } else {
-        doc.Parse("", 0);
+        std::string text;
+        if (files->isFileExist(path)) engine::json::readTextFile(full, text);
+        engine::json::parseText(doc, text);
     }
     return doc;
 }

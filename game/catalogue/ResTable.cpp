@@ -2,6 +2,7 @@
 #include "game/catalogue/ResTable.h"
 
 #include "engine/base/Log.h"
+#include "engine/formats/JsonDocument.h"
 #include "engine/platform/FileUtils.h"
 #include "game/avatar/ClothingMaterial.h"
 #include "game/catalogue/JsonFields.h"
@@ -33,8 +34,9 @@ bool endsWith(const std::string& text, const std::string& suffix)
 rapidjson::Document readPlainJson(const std::string& path)
 {
     rapidjson::Document doc;
-    std::string text = path.empty() ? std::string() : engine::FileUtils::getInstance()->getStringFromFile(path);
-    doc.Parse(text.c_str(), text.size());
+    std::string text;
+    if (!path.empty()) engine::json::readTextFile(path, text);
+    engine::json::parseText(doc, text);
     return doc;
 }
 

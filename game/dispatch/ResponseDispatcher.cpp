@@ -1,5 +1,5 @@
 // The reply table and the handlers of replies that fill the catalogue, friend, board and task
-// state; each posts the event of its row.
+// state; each posts the event of its row. The role and room replies are in files of their own.
 #include "game/dispatch/ResponseDispatcher.h"
 
 #include "engine/base/Log.h"
@@ -38,26 +38,39 @@ ResponseDispatcher::ResponseDispatcher()
     handlers_ = {
         {2000, &ResponseDispatcher::dispatchHeartBeat},
         {2001, &ResponseDispatcher::dispatchResTableLoad},
+        {2002, &ResponseDispatcher::dispatchGetUid},
         {2003, &ResponseDispatcher::dispatchGetUpdateInfo},
         {2004, &ResponseDispatcher::dispatchDataReport},
         {2010, &ResponseDispatcher::dispatchLoginEvent},
+        {2100, &ResponseDispatcher::dispatchRoleCreate},
+        {2101, &ResponseDispatcher::dispatchRoleLoad},
         {2102, &ResponseDispatcher::dispatchRoleDecorate},
+        {2103, &ResponseDispatcher::dispatchFriendLoad},
         {2104, &ResponseDispatcher::dispatchUpdateRoleInfo},
         {2105, &ResponseDispatcher::dispatchUpdateH5},
+        {2200, &ResponseDispatcher::dispatchRoomLoad},
         {2201, &ResponseDispatcher::dispatchRoomDecorate},
         {2203, &ResponseDispatcher::dispatchRoomUpdate},
         {2401, &ResponseDispatcher::dispatchTaskLoad},
+        {2402, &ResponseDispatcher::dispatchTaskReward},
         {2403, &ResponseDispatcher::dispatchTaskStatLoad},
         {2500, &ResponseDispatcher::dispatchFriendList},
         {2501, &ResponseDispatcher::dispatchFriendAdd},
         {2502, &ResponseDispatcher::dispatchFriendDelete},
         {2503, &ResponseDispatcher::dispatchGetHotUser},
+        {2600, &ResponseDispatcher::dispatchLoadRoleSign},
         {2601, &ResponseDispatcher::dispatchRoleSign},
+        {2700, &ResponseDispatcher::dispatchMsgLoad},
         {2703, &ResponseDispatcher::dispatchMsgRead},
+        {2704, &ResponseDispatcher::dispatchNewMsgNum},
+        {2800, &ResponseDispatcher::dispatchUpdateRoleNote},
+        {2801, &ResponseDispatcher::dispatchLoadRoleNote},
         {2900, &ResponseDispatcher::dispatchLoadRoleBoard},
         {2901, &ResponseDispatcher::dispatchAddRoleBoard},
         {2902, &ResponseDispatcher::dispatchReadRoleBoard},
         {2903, &ResponseDispatcher::dispatchNewBoardNum},
+        {3000, &ResponseDispatcher::dispatchPresentBoxList},
+        {3001, &ResponseDispatcher::dispatchBuyPresentItem},
     };
 }
 

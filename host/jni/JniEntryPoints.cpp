@@ -1,7 +1,11 @@
 // The native methods of the Java host classes. Each copies its arguments and runs the host
 // bridge's entry point on the main thread, whichever Java thread called it; hasTail alone
-// answers at once. JNI_OnLoad keeps the VM and installs the Java host's services.
+// answers at once. JNI_OnLoad keeps the VM, installs the Java host's services and the start-up
+// hooks of the subsystems.
 #include "engine/base/MainThread.h"
+#include "game/account/AccountLaunch.h"
+#include "game/catalogue/CatalogueLaunch.h"
+#include "game/protocol/ProtocolLaunch.h"
 #include "game/dispatch/HostBridge.h"
 #include "game/protocol/NexoSend.h"
 #include "host/jni/JniEnvironment.h"
@@ -80,6 +84,10 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
     host::jni::resolveHostClasses(env);
     host::setServices(&javaHost());
+    // The start-up steps the desktop's main installs, for a game started by the Java host.
+    installCatalogueLaunchHooks();
+    installProtocolLaunchHooks();
+    installAccountLaunchHooks();
     return JNI_VERSION_1_6;
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using namespace engine::armature;
@@ -146,6 +149,35 @@ TEST_F(ArmatureAnimationTest, UnknownMovementsAndStopAndReentrantCallbacks)
     EXPECT_EQ(animation->getCurrentMovementID(), "idle");
     EXPECT_TRUE(animation->isPlaying());
     EXPECT_EQ(log, (std::vector<std::string>{"wave", "wave", "idle"}));
+}
+
+TEST_F(ArmatureAnimationTest, BrokenClockNeverMakesThePlayheadNonFinite)
+{
+    const float steps[] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                           -std::numeric_limits<float>::infinity(), -1.0f, std::numeric_limits<float>::max(), 1e30f};
+    for (bool forever : {true, false}) {
+        ASSERT_TRUE(animation->play("idle", 0, forever ? 1 : 3));
+        step(3);
+        for (float dt : steps) {
+            log.clear();
+            animation->update(dt);
+            // A few cycles of events at most, never an endless run of loop completions.
+            EXPECT_LE(log.size(), 12u) << dt;
+            EXPECT_GE(animation->getCurrentFrameIndex(), 0) << dt;
+            EXPECT_LE(animation->getCurrentFrameIndex(), 10) << dt;
+            for (const BoneTransform& pose : animation->getPoses())
+                EXPECT_TRUE(std::isfinite(pose.x) && std::isfinite(pose.rotation) && std::isfinite(pose.scaleX)) << dt;
+        }
+    }
+    // A speed scale that is not finite stands the movement still instead.
+    ASSERT_TRUE(animation->play("idle"));
+    step(2);
+    animation->setSpeedScale(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(animation->getSpeedScale(), 0);
+    animation->setSpeedScale(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(animation->getSpeedScale(), 0);
+    step(3);
+    EXPECT_EQ(animation->getCurrentFrameIndex(), 2);
 }
 
 } // namespace

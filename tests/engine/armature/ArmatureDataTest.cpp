@@ -75,4 +75,46 @@ TEST(ArmatureDataTest, BrokenExportsAreFormatErrors)
         EXPECT_THROW(parseArmatureExport(text), engine::FormatError) << what;
 }
 
+TEST(ArmatureDataTest, NonFiniteAndAbsurdValuesAreRefused)
+{
+    auto doc = [](const std::string& top, const std::string& bone, const std::string& movement) {
+        return R"({"format":"lumicot-armature","version":1)" + top + R"(,"bones":[{"name":"a")" + bone +
+               R"(}],"movements":[{"name":"m","duration":4)" + movement +
+               R"(,"bones":[{"bone":"a","frames":[{"frame":0},{"frame":4}]}]}]})";
+    };
+    auto repeated = [](const std::string& item, int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i) list += (i ? "," : "") + item;
+        return list;
+    };
+    auto bones = [](int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i) list += std::string(i ? "," : "") + R"({"name":"b)" + std::to_string(i) + R"("})";
+        return R"({"format":"lumicot-armature","version":1,"bones":[)" + list + "]}";
+    };
+    ASSERT_NO_THROW(parseArmatureExport(doc(R"(,"frameRate":240)", R"(,"x":-1e6,"scaleY":1e6)", R"(,"speed":100,"blend":65536)")));
+    ASSERT_NO_THROW(parseArmatureExport(doc(R"(,"frameRate":1)", "", R"(,"speed":0.01)")));
+    ASSERT_NO_THROW(parseArmatureExport(bones(1024)));
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"frame rate beyond float range", doc(R"(,"frameRate":1e39)", "", "")},
+        {"frame rate above 240", doc(R"(,"frameRate":241)", "", "")},
+        {"frame rate below 1", doc(R"(,"frameRate":0.5)", "", "")},
+        {"speed beyond float range", doc("", "", R"(,"speed":1e39)")},
+        {"speed above 100", doc("", "", R"(,"speed":100.5)")},
+        {"speed 0", doc("", "", R"(,"speed":0)")},
+        {"blend beyond the frame limit", doc("", "", R"(,"blend":65537)")},
+        {"rest pose beyond float range", doc("", R"(,"rotation":-1e39)", "")},
+        {"rest pose absurd", doc("", R"(,"x":2e6)", "")},
+        {"key frame scale absurd", R"({"format":"lumicot-armature","version":1,"bones":[{"name":"a"}],
+            "movements":[{"name":"m","duration":2,"bones":[{"bone":"a","frames":[{"frame":0,"scaleX":-3e38}]}]}]})"},
+        {"display anchor beyond float range", doc("", R"(,"displays":[{"name":"p.png","anchor":[0.5,1e39]}])", "")},
+        {"duration beyond the frame limit", R"({"format":"lumicot-armature","version":1,"bones":[{"name":"a"}],
+            "movements":[{"name":"m","duration":65537}]})"},
+        {"too many bones", bones(1025)},
+        {"too many displays", doc("", R"(,"displays":[)" + repeated(R"({"name":"p.png"})", 257) + "]", "")},
+    };
+    for (const auto& [what, text] : cases)
+        EXPECT_THROW(parseArmatureExport(text), engine::FormatError) << what;
+}
+
 } // namespace

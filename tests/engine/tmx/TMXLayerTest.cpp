@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -155,6 +156,33 @@ TEST_F(TMXLayerTest, LayerDataOfTheWrongSizeIsRefused)
     missing->sourceImage = kDir + "/not-there.png";
     EXPECT_EQ(engine::TMXLayer::create(missing, emptyLayer(2, 2), Size(64, 32), engine::TMXOrientation::Isometric),
               nullptr);
+}
+
+TEST_F(TMXLayerTest, LayerBuiltInCodeOutsideTheSizeLimitIsRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (Size size : {Size(inf, 1), Size(1, 4097), Size(0, 2), Size(2, nan), Size(-1, -1)}) {
+        engine::TMXLayerInfo* info = engine::TMXLayerInfo::create();
+        info->name = "floor";
+        info->layerSize = size;
+        logged.clear();
+        EXPECT_EQ(engine::TMXLayer::create(nullptr, info, Size(64, 32), engine::TMXOrientation::Isometric), nullptr)
+            << size.width << " x " << size.height;
+        EXPECT_NE(logged.find("size outside 1..4096"), std::string::npos) << logged;
+    }
+}
+
+TEST_F(TMXLayerTest, PositionsFarOffTheLayerHoldNoTile)
+{
+    engine::TMXLayerInfo* info = emptyLayer(3, 2);
+    info->tiles.assign(6, 7);
+    engine::RefPtr<engine::TMXLayer> layer =
+        engine::TMXLayer::create(nullptr, info, Size(64, 32), engine::TMXOrientation::Isometric);
+    ASSERT_TRUE(layer) << logged;
+    EXPECT_EQ(layer->getTileGIDAt({2, 1}), 7u);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (Vec2 at : {Vec2(1e30f, 0), Vec2(0, -1e30f), Vec2(nan, 0), Vec2(3, 0), Vec2(0, 2.5f), Vec2(-0.5f, 0)})
+        EXPECT_EQ(layer->getTileGIDAt(at), 0u) << at.x << ", " << at.y;
 }
 
 } // namespace

@@ -139,6 +139,54 @@ TEST_F(TMXMapInfoTest, MalformedMapsAreRefusedWithAReason)
     EXPECT_NE(logged.find("no/such/map.tmx"), std::string::npos) << logged;
 }
 
+TEST_F(TMXMapInfoTest, SizesOutsideTheLimitsAreRefusedBeforeConversion)
+{
+    auto map = [](const std::string& size, const std::string& tileset, const std::string& layer) {
+        return "<map orientation=\"isometric\" " + size + "><tileset firstgid=\"1\" name=\"t\" " + tileset +
+               "><image source=\"tiles.png\" width=\"192\" height=\"32\"/></tileset>" + layer + "</map>";
+    };
+    const std::string size = "width=\"2\" height=\"2\" tilewidth=\"64\" tileheight=\"32\"";
+    const std::string tiles = "tilewidth=\"64\" tileheight=\"32\"";
+    auto layer = [](const std::string& attributes) {
+        return "<layer name=\"floor\" " + attributes + "><data encoding=\"csv\">0,0,0,0</data></layer>";
+    };
+    struct Case {
+        const char* name;
+        std::string xml;
+        const char* reason;
+    } cases[] = {
+        {"layer height beyond float range", map(size, tiles, layer("width=\"2\" height=\"1e39\"")), "size outside 1..4096"},
+        {"layer width past 4096", map(size, tiles, layer("width=\"4097\" height=\"2\"")), "size outside 1..4096"},
+        {"layer width below 1", map(size, tiles, layer("width=\"0.5\" height=\"2\"")), "size outside 1..4096"},
+        {"layer height not a number", map(size, tiles, layer("width=\"2\" height=\"nan\"")), "size outside 1..4096"},
+        {"map width beyond float range", map("width=\"1e39\" height=\"2\" tilewidth=\"64\" tileheight=\"32\"", tiles, ""),
+         "map or tile size outside 1..4096"},
+        {"map height not a number", map("width=\"2\" height=\"nan\" tilewidth=\"64\" tileheight=\"32\"", tiles, ""),
+         "map or tile size outside 1..4096"},
+        {"tile width past 4096", map("width=\"2\" height=\"2\" tilewidth=\"5000\" tileheight=\"32\"", tiles, ""),
+         "map or tile size outside 1..4096"},
+        {"tileset tile width beyond float range", map(size, "tilewidth=\"1e39\" tileheight=\"32\"", ""),
+         "tile size outside 1..4096"},
+        {"tileset margin past int range", map(size, tiles + " margin=\"1e10\"", ""), "margin outside 0..16384"},
+        {"tileset spacing negative", map(size, tiles + " spacing=\"-3\"", ""), "spacing outside 0..16384"},
+    };
+    for (const Case& c : cases) {
+        logged.clear();
+        EXPECT_EQ(TMXMapInfo::createWithXML(c.xml, LUMICOT_FIXTURES_DIR "/tmx"), nullptr) << c.name;
+        EXPECT_NE(logged.find(c.reason), std::string::npos) << c.name << ": " << logged;
+    }
+
+    // The limits themselves are maps like any other.
+    std::string row = "0";
+    for (int i = 1; i < 4096; ++i) row += ",0";
+    engine::RefPtr<TMXMapInfo> widest = TMXMapInfo::createWithXML(
+        map("width=\"4096\" height=\"1\" tilewidth=\"4096\" tileheight=\"1\"", tiles,
+            "<layer name=\"row\"><data encoding=\"csv\">" + row + "</data></layer>"),
+        LUMICOT_FIXTURES_DIR "/tmx");
+    ASSERT_TRUE(widest) << logged;
+    EXPECT_EQ(widest->layers[0]->tiles.size(), 4096u);
+}
+
 TEST_F(TMXMapInfoTest, OrthogonalOffsetsAndObjectsWithoutSize)
 {
     engine::RefPtr<TMXMapInfo> map = TMXMapInfo::createWithXML(

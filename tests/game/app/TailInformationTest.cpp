@@ -42,6 +42,15 @@ TEST(TailInformationTest, AnswerDecidesTheFlagAndJunkLeavesItAlone)
     }
 }
 
+TEST(TailInformationTest, AnswerNestedTooDeepIsJunk)
+{
+    UserAccount& account = *UserAccount::getInstance();
+    account.setHasTail(true);
+    applyTailInformation(std::string(1 << 20, '['), account);
+    EXPECT_TRUE(account.hasTail());
+    account.setHasTail(false);
+}
+
 class TailRequestTest : public ::testing::Test {
 protected:
     void SetUp() override

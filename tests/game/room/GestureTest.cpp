@@ -222,6 +222,10 @@ TEST_F(GestureTest, OneFingerPansWithinBoundsAndIgnoresJumps)
     // Far to the left: clamped where the content's left edge meets the screen's.
     for (int i = 0; i < 40; ++i) pan({200, 300}, {280, 300}, 2);
     EXPECT_NEAR(onScreen({0, 0}).x, 0, 0.01f);
+    // The centre point is the layer point under the screen's centre, at any zoom and position.
+    EXPECT_TRUE(near(onScreen(layer->getCenterPoint()), {568, 320}));
+    layer->setZoomScale(1.1f);
+    EXPECT_TRUE(near(onScreen(layer->getCenterPoint()), {568, 320}));
 }
 
 TEST_F(GestureTest, PinchingZoomsWithinLimitsAndPullsTowardsTheCentre)

@@ -9,6 +9,8 @@
 #include "engine/events/EventListenerCustom.h"
 #include "engine/scene/Director.h"
 #include "game/account/SystemInfo.h"
+#include "game/avatar/CharacterManager.h"
+#include "game/room/DecorationManager.h"
 #include "game/app/EventNames.h"
 #include "game/app/LaunchHooks.h"
 #include "game/app/UserAccount.h"
@@ -47,6 +49,11 @@ protected:
         watch(EVENT_USER_LOGIN, true);
         watch(EVENT_FRIEND_LOAD, false);
         watch(EVENT_LOAD_ROLE_BOARD, false);
+        watch(EVENT_GET_UID, false);
+        watch(EVENT_ROLE_LOAD, false);
+        watch(EVENT_ROOM_LOAD, false);
+        CharacterManager::destroyInstance();
+        DecorationManager::getInstance()->clearAllItemsFromRoom();
         launchHooks().resetOwnUserId = [this] { ++logouts; };
     }
     void TearDown() override
@@ -59,6 +66,8 @@ protected:
         FriendManager::destroyInstance();
         RoleBoardManager::destroyInstance();
         SystemInfo::destroyInstance();
+        CharacterManager::destroyInstance();
+        DecorationManager::getInstance()->clearAllItemsFromRoom();
         UserAccount::getInstance()->reset();
         EngineTest::TearDown();
     }
@@ -137,6 +146,26 @@ TEST_F(DesktopNetworkTest, LoginThenRepliesFillTheManagers)
     ASSERT_EQ(::stat((dir / "session.token").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(fileText(dir / "session.token").find(ServerProcess::kDemoPassword), std::string::npos);
+
+    // Who the account is in the game, its role and its room.
+    ASSERT_TRUE(SocketProxy::getInstance()->getUid("10001"));
+    ASSERT_TRUE(pumpUntil([&] { return !replies[EVENT_GET_UID].empty(); }));
+    EXPECT_EQ(replies[EVENT_GET_UID][0].result, 0);
+    CharacterManager* characters = CharacterManager::getInstance();
+    EXPECT_EQ(characters->getOwnUserId(), kAliceUid);
+    EXPECT_TRUE(characters->getHasRole());
+
+    ASSERT_TRUE(SocketProxy::getInstance()->loadRole(kAliceUid));
+    ASSERT_TRUE(pumpUntil([&] { return !replies[EVENT_ROLE_LOAD].empty(); }));
+    EXPECT_EQ(replies[EVENT_ROLE_LOAD][0].result, 0);
+    EXPECT_NE(characters->getModelByID(kAliceUid), nullptr);
+    EXPECT_FALSE(characters->getRoleInfo(kAliceUid).nickname.empty());
+    EXPECT_GT(characters->getPoints(), 0);
+
+    ASSERT_TRUE(SocketProxy::getInstance()->loadRoom(kAliceUid));
+    ASSERT_TRUE(pumpUntil([&] { return !replies[EVENT_ROOM_LOAD].empty(); }));
+    EXPECT_EQ(replies[EVENT_ROOM_LOAD][0].result, 0);
+    EXPECT_FALSE(DecorationManager::getInstance()->getRoomItems().empty()) << "the seeded starter room";
 
     const ResponseInfo friends = friendList();
     EXPECT_EQ(friends.result, 0);

@@ -4,7 +4,9 @@
 #include "engine/base/MainThread.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Director.h"
+#include "game/account/SystemInfo.h"
 #include "game/app/EventNames.h"
+#include "game/app/LaunchHooks.h"
 #include "game/app/UserAccount.h"
 #include "game/protocol/RequestEncoder.h"
 #include "game/protocol/ResponseInfo.h"
@@ -256,6 +258,18 @@ TEST_F(JavaFaceTest, CallbacksFromJavaAndForeignThreads)
     std::vector<std::string> calls = drain();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().rfind("isNetworkAvailable ", 0), 0u);
+}
+
+TEST_F(JavaFaceTest, LoadingTheLibraryInstallsTheStartUpHooks)
+{
+    // The launch's version check asks the Java host, whose answer comes back to SystemInfo.
+    launchHooks().updateAppVersionInfo();
+    engine::drainMainThreadQueue();
+    const std::vector<std::string> calls = drain();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], "checkUpdateInfo");
+    EXPECT_EQ(SystemInfo::getInstance()->getUpdateCode(), 3);
+    EXPECT_EQ(SystemInfo::getInstance()->getUpdateText(), "新版本");
 }
 
 TEST_F(JavaFaceTest, JavaExceptionIsClearedAndLogged)
