@@ -72,12 +72,14 @@ bool FriendSceneLayer::initPanel()
 
     emptyView_ = empty;
     auto* emptyLabel = engine::Label::createWithTTF(kEmptyText, kGameFontFile, 34);
+    emptyLabel->setTextColor({164, 121, 77, 255});
     emptyLabel->setAnchorPoint({0.5f, 0.5f});
     emptyLabel->setPosition(empty->getContentSize().width * 0.5f, empty->getContentSize().height * 0.5f);
     empty->addChild(emptyLabel);
     empty->setVisible(false);
 
     countLabel_ = engine::Label::createWithTTF(" ", kGameFontFile, 24);
+    countLabel_->setTextColor({164, 121, 77, 255});
     countLabel_->setAnchorPoint({0.5f, 0.5f});
     countLabel_->setPosition(header->getContentSize().width * 0.5f, header->getContentSize().height * 0.5f);
     header->addChild(countLabel_);

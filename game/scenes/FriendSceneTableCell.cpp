@@ -58,6 +58,7 @@ bool FriendSceneTableCell::initCell()
         column.clip->setPosition({kPictureLeft + kPictureSize * 0.5f - kNameWidth * 0.5f, 50.0f});
         column.node->addChild(column.clip);
         column.name = engine::Label::createWithTTF(" ", kGameFontFile, kNameFontSize);
+        column.name->setTextColor({112, 35, 1, 255});
         column.clip->addChild(column.name);
     }
     return true;

@@ -85,6 +85,7 @@ bool MessageLayer::initPanel()
     }
     emptyView_ = empty;
     auto* emptyLabel = engine::Label::createWithTTF(kEmptyText, kGameFontFile, 34);
+    emptyLabel->setTextColor({164, 121, 77, 255});
     emptyLabel->setAnchorPoint({0.5f, 0.5f});
     emptyLabel->setPosition(empty->getContentSize().width * 0.5f, empty->getContentSize().height * 0.5f);
     empty->addChild(emptyLabel);

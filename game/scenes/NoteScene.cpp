@@ -94,6 +94,7 @@ bool NoteScene::initBoard(int kind)
     }
     auto* emptyLabel = engine::Label::createWithTTF(kind_ == kOwnBoard ? kOwnEmptyText : kFriendEmptyText,
                                                     kGameFontFile, 34);
+    emptyLabel->setTextColor({164, 121, 77, 255});
     emptyLabel->setAnchorPoint({0.5f, 0.5f});
     emptyLabel->setPosition(emptyArea->getContentSize().width * 0.5f, emptyArea->getContentSize().height * 0.5f);
     emptyArea->addChild(emptyLabel);
