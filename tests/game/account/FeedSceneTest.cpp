@@ -19,6 +19,8 @@
 #include "game/app/Toast.h"
 #include "game/dispatch/HostBridge.h"
 
+#include <fstream>
+
 namespace {
 
 class PostingHost : public FakeHostServices {
@@ -136,6 +138,21 @@ TEST_F(FeedSceneTest, TwoQuickSendsPostOnceWithTheSentenceAndTheFailureFreesTheS
     EXPECT_FALSE(feed->isSending());
     ASSERT_TRUE(feed->getSuccessPage()) << "the success page";
     EXPECT_FALSE(feed->getTextField()->isVisible());
+}
+
+TEST_F(FeedSceneTest, ASnapshotThatCouldNotBeWrittenPostsNothingAndFreesTheScreen)
+{
+    engine::RefPtr<FeedScene> feed = FeedScene::create(FeedScene::kCheckIn);
+    scene->addChild(feed.get());
+    // A plain file where the writable directory should be: the picture cannot be written.
+    { std::ofstream blocker(dir / "blocker"); blocker << "x"; }
+    engine::FileUtils::getInstance()->setWritablePath(dir / "blocker/");
+    feed->sendButtonClicked();
+    lumicot::test::stepFrames(1);
+    EXPECT_TRUE(host.posts.empty());
+    EXPECT_FALSE(feed->isSending());
+    EXPECT_FALSE(feed->getIndicator()->isVisible());
+    EXPECT_EQ(Toast::current()->getLabel()->getString(), "发表失败，请重试");
 }
 
 TEST_F(FeedSceneTest, JumpAnswerClosesOnSuccessAndAsksToInstallOtherwise)
