@@ -86,10 +86,28 @@ void AccountService::putAccount(int64_t number, const std::string& password, con
     _storage.putAccount(account);
 }
 
-std::optional<LoginResult> AccountService::login(int64_t number, const std::string& password, int64_t now)
+const std::string& AccountService::dummyHash()
+{
+    std::call_once(_dummyOnce, [this] { _dummyHash = hashPassword(randomPassword()); });
+    return _dummyHash;
+}
+
+bool AccountService::checkPassword(int64_t number, const std::string& password)
 {
     const auto account = _storage.findAccount(number);
-    if (!account || !verifyPassword(account->passwordHash, password))
+    if (!account) {
+        // As long as for a real account, so that the time of an answer tells nothing of
+        // which account numbers exist.
+        verifyPassword(dummyHash(), password);
+        return false;
+    }
+    return verifyPassword(account->passwordHash, password);
+}
+
+std::optional<LoginResult> AccountService::openSession(int64_t number, int64_t now)
+{
+    const auto account = _storage.findAccount(number);
+    if (!account)
         return std::nullopt;
     LoginResult result;
     result.token = newToken();
@@ -97,6 +115,13 @@ std::optional<LoginResult> AccountService::login(int64_t number, const std::stri
     result.account = *account;
     _storage.putSession(tokenDigest(result.token), Session{number, result.expires});
     return result;
+}
+
+std::optional<LoginResult> AccountService::login(int64_t number, const std::string& password, int64_t now)
+{
+    if (!checkPassword(number, password))
+        return std::nullopt;
+    return openSession(number, now);
 }
 
 std::optional<Session> AccountService::session(const std::string& token, int64_t now)

@@ -5,6 +5,7 @@
 #include "server/Storage.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -30,15 +31,23 @@ public:
     // Creates or replaces an account; the password is hashed here.
     void putAccount(int64_t number, const std::string& password, const std::string& name);
     std::optional<LoginResult> login(int64_t number, const std::string& password, int64_t now);
+    // The two halves of a login: the password check (as long for an unknown account as for a
+    // real one), then a new session.
+    bool checkPassword(int64_t number, const std::string& password);
+    std::optional<LoginResult> openSession(int64_t number, int64_t now);
     // The session of a token that exists and has not expired.
     std::optional<Session> session(const std::string& token, int64_t now);
     void logout(const std::string& token);
 
 private:
+    const std::string& dummyHash();
+
     Storage& _storage;
     int _sessionHours;
     unsigned long long _opsLimit;
     size_t _memLimit;
+    std::once_flag _dummyOnce;
+    std::string _dummyHash; // of a password nobody knows, checked for unknown accounts
 };
 
 } // namespace server

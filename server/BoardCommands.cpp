@@ -46,6 +46,22 @@ S2C_LoadRoleBoard loadRoleBoard(GameContext& ctx, const C2S_LoadRoleBoard& reque
     return reply;
 }
 
+// A writer fills no board with notes: a few a minute and a few dozen a day on each board.
+void requireNoteAllowance(GameContext& ctx, int64_t board)
+{
+    const auto& config = ctx.config();
+    const int64_t writer = ctx.session.uid;
+    const auto over = [&](int limit, int64_t since) {
+        return limit > 0 && ctx.storage().noteCountByWriter(board, writer, since) >= limit;
+    };
+    const char* hit = over(config.notesPerMinute, ctx.now - 59)   ? "notes-per-minute"
+                      : over(config.notesPerDay, ctx.dayStart()) ? "notes-per-day"
+                                                                  : nullptr;
+    if (hit)
+        throw Refusal{kResultTooOften, std::string("limit ") + hit + " reached by user " + std::to_string(writer) +
+                                           " on board " + std::to_string(board)};
+}
+
 S2C_AddRoleBoard addRoleBoard(GameContext& ctx, const C2S_AddRoleBoard& request)
 {
     ctx.requireUser();
@@ -55,6 +71,7 @@ S2C_AddRoleBoard addRoleBoard(GameContext& ctx, const C2S_AddRoleBoard& request)
     GameContext::requireLength(request.expression, kMaxName, "expression");
     if (!ctx.storage().findUser(request.uid))
         throw Refusal{kResultNotFound, "no board of user " + std::to_string(request.uid)};
+    requireNoteAllowance(ctx, request.uid);
     // The writer is the session's user; the name shown is that user's role name when there is one.
     const auto writer = ctx.storage().findRole(ctx.session.uid);
     Note note;
@@ -65,6 +82,9 @@ S2C_AddRoleBoard addRoleBoard(GameContext& ctx, const C2S_AddRoleBoard& request)
     note.word.image = request.image;
     note.word.text = request.text;
     note.gender = writer ? writer->gender : request.gender;
+    // The card shows the writer's default picture by this mark: 0 boy, 1 girl.
+    note.word.mark = static_cast<int8_t>(note.gender == 1 ? 1 : 0);
+    note.word.param = 0;
     ctx.storage().addNote(note);
 
     if (request.uid != ctx.session.uid) {

@@ -4,6 +4,10 @@
 #include "server/ServerLog.h"
 
 #include <minizip/zip.h>
+// RapidJSON's iterators compare in a way C++20 reads two ways; clang warns about each use.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wambiguous-reversed-operator"
+#endif
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
 #include <rapidjson/writer.h>
@@ -11,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 namespace server {
@@ -44,6 +49,8 @@ bool writeZip(const fs::path& path, const std::string& entry, const std::string&
     ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
     ok = zipClose(zip, nullptr) == ZIP_OK && ok;
     std::error_code ec;
+    // The server's files are its user's alone, whatever the process's umask.
+    fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
     if (ok)
         fs::rename(temp, path, ec);
     return ok && !ec;
@@ -90,8 +97,24 @@ ContentLibrary::ContentLibrary(const ServerConfig& config)
 {
     std::error_code ec;
     fs::create_directories(_listsDir, ec);
+    fs::permissions(_listsDir, fs::perms::owner_all, fs::perm_options::replace, ec);
     buildLists(config.baseUrl);
     readRooms();
+    readMapSize();
+}
+
+void ContentLibrary::readMapSize()
+{
+    // The map element's own width and height attributes; the tile sizes come after them.
+    const std::string tmx = readFile(_contentDir + "/RoomScene.tmx");
+    std::smatch m;
+    static const std::regex mapElement(R"re(<map\b[^>]*?\swidth="(\d{1,4})"[^>]*?\sheight="(\d{1,4})")re");
+    if (!std::regex_search(tmx, m, mapElement)) {
+        logLine("content: no map size in RoomScene.tmx, room positions are not checked");
+        return;
+    }
+    _mapWidth = std::stoi(m[1]);
+    _mapHeight = std::stoi(m[2]);
 }
 
 void ContentLibrary::buildLists(const std::string& baseUrl)
@@ -171,6 +194,9 @@ void ContentLibrary::readRooms()
     if (material.HasParseError() || !material.IsObject() || !material.HasMember("decoration") ||
         !material["decoration"].IsArray())
         return;
+    for (const auto& entry : material["decoration"].GetArray())
+        if (entry.IsObject() && entry.HasMember("id") && entry["id"].IsInt())
+            _decorations.insert(entry["id"].GetInt());
     for (const auto& entry : material["decoration"].GetArray()) {
         // Suits are the entries of category 10; each is a whole room.
         if (!entry.IsObject() || !entry.HasMember("category_id") || !entry["category_id"].IsInt() ||

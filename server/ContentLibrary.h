@@ -5,6 +5,7 @@
 #include "game/protocol/messages/KessaHouseRecords.h"
 #include "server/ServerConfig.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,17 +28,27 @@ public:
     const std::vector<KessaHouse::Protocol_FurnitureItem>& starterRoom() const { return _starterRoom; }
     const std::vector<std::vector<KessaHouse::Protocol_FurnitureItem>>& suits() const { return _suits; }
     std::string servedDir() const { return _contentDir + "/served"; }
+    // The decorations of the catalogue (empty when the content has no material list).
+    bool isDecoration(int32_t id) const { return _decorations.count(id) > 0; }
+    bool hasCatalogue() const { return !_decorations.empty(); }
+    // The room map's size in tiles: every item lies on one of its W × H cells.
+    int mapWidth() const { return _mapWidth; }
+    int mapHeight() const { return _mapHeight; }
     std::string listsDir() const { return _listsDir; }
 
 private:
     void buildLists(const std::string& baseUrl);
     void readRooms();
+    void readMapSize();
 
     std::string _contentDir;
     std::string _listsDir;
     std::vector<ServedList> _lists;
     std::vector<KessaHouse::Protocol_FurnitureItem> _starterRoom;
     std::vector<std::vector<KessaHouse::Protocol_FurnitureItem>> _suits;
+    std::set<int32_t> _decorations;
+    int _mapWidth = 0;
+    int _mapHeight = 0;
 };
 
 // A room item list in the content form ([{"id", "rotation", "position": {"x", "y", "z"}}…],

@@ -20,6 +20,7 @@ enum ResultCode : int8_t {
     kResultNotFound = 3,    // no such user, role, box or friend
     kResultRefused = 4,     // already done: role exists, checked in today, task paid, all owned
     kResultServerError = 5, // storage failure; nothing was kept
+    kResultTooOften = 6,    // a rate limit: try again later
     kResultNoPoints = 11,   // the points do not suffice
 };
 

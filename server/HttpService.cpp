@@ -1,18 +1,21 @@
 // The HTTP side of the server.
 #include "server/HttpService.h"
 
+#include "server/FormFields.h"
+#include "server/PictureCheck.h"
+#include "server/PlayerPage.h"
 #include "server/PngPicture.h"
 #include "server/ServerLog.h"
 #include "server/StaticFiles.h"
 
-#include <httplib.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <thread>
 
 namespace server {
 
@@ -22,46 +25,8 @@ namespace {
 
 constexpr size_t kMaxPostText = 4096;
 constexpr size_t kMaxFeedback = 4096;
-
-// A small JSON object writer for the answers.
-class Json {
-public:
-    Json() { _w.StartObject(); }
-    Json& set(const char* key, int64_t value)
-    {
-        _w.Key(key);
-        _w.Int64(value);
-        return *this;
-    }
-    Json& set(const char* key, const std::string& value)
-    {
-        _w.Key(key);
-        _w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
-        return *this;
-    }
-    std::string str()
-    {
-        _w.EndObject();
-        return std::string(_buffer.GetString(), _buffer.GetSize());
-    }
-
-private:
-    rapidjson::StringBuffer _buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> _w{_buffer};
-};
-
-void answer(httplib::Response& res, int status, Json& json)
-{
-    res.status = status;
-    res.set_content(json.str(), "application/json");
-}
-
-void refuse(httplib::Response& res, int status, int ret, const std::string& message)
-{
-    Json json;
-    json.set("ret", ret).set("msg", message);
-    answer(res, status, json);
-}
+// Room for a form's framing around the largest picture.
+constexpr size_t kFormFraming = 16 * 1024;
 
 std::string readFile(const std::string& path)
 {
@@ -83,30 +48,45 @@ bool parseNumber(const std::string& text, int64_t& out)
 }
 
 // The bearer token of a request, empty without one.
-std::string bearer(const httplib::Request& req)
+std::string bearer(const HttpRequest& req)
 {
-    const std::string header = req.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
-    return header.rfind(prefix, 0) == 0 ? header.substr(prefix.size()) : std::string();
+    return req.authorization.rfind(prefix, 0) == 0 ? req.authorization.substr(prefix.size()) : std::string();
 }
 
-std::string field(const httplib::Request& req, const char* name)
-{
-    if (req.has_param(name))
-        return req.get_param_value(name);
-    if (req.has_file(name))
-        return req.get_file_value(name).content;
-    return {};
-}
-
-void serveFile(const std::string& root, const std::string& relative, httplib::Response& res)
+HttpResponse serveFile(const std::string& root, const std::string& relative)
 {
     const auto file = fileInside(root, relative);
-    if (!file) {
-        refuse(res, 404, 404, "not found");
-        return;
+    if (!file)
+        return refusal(404, 404, "not found");
+    HttpResponse res;
+    res.body = readFile(*file);
+    res.contentType = contentTypeOf(*file);
+    return res;
+}
+
+HttpResponse ok() { return jsonAnswer(200, JsonObject().set("ret", 0)); }
+
+// A file only the server's user may read, written whole or not at all.
+bool writePrivateFile(const std::string& path, const std::string& data)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(path.c_str());
+        return false;
     }
-    res.set_content(readFile(*file), contentTypeOf(*file));
+    return true;
+}
+
+int poolSize(int configured)
+{
+    if (configured > 0)
+        return configured;
+    return std::max(8, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 } // namespace
@@ -114,211 +94,314 @@ void serveFile(const std::string& root, const std::string& relative, httplib::Re
 HttpService::HttpService(const ServerConfig& config, Storage& storage, AccountService& accounts,
                          std::function<int64_t()> clock)
     : _config(config), _storage(storage), _accounts(accounts), _clock(std::move(clock)),
-      _picturesDir(config.dataDir + "/pictures"), _http(std::make_unique<httplib::Server>())
+      _picturesDir(config.dataDir + "/pictures"), _uploads(config.uploadsPerMinute, 60),
+      _guard(config.loginFailures, config.loginFailureMinutes, config.fixedVerifyCode)
 {
     std::error_code ec;
     fs::create_directories(_picturesDir, ec);
-    const int threads = config.threads;
-    // Small answers on a kept-alive connection would otherwise wait for the delayed ACK.
-    _http->set_tcp_nodelay(true);
-    _http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    // Bodies above the upload cap (plus room for a form's framing) are refused before reading.
-    _http->set_payload_max_length(static_cast<size_t>(config.uploadMaxBytes) + 16 * 1024);
-    // A handler that throws (a storage failure) answers 500 without telling why.
-    _http->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            logLine(std::string("http: request failed: ") + e.what());
-        } catch (...) {
-            logLine("http: request failed");
-        }
-        refuse(res, 500, 5, "server error");
-    });
-    // The path only: no query, no header, no body reaches the log.
-    _http->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::string path = req.path.substr(0, 256);
-        for (char& c : path)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                c = '?'; // a decoded path must not forge or break log lines
-        logLine("http " + req.method + " " + path + " status=" + std::to_string(res.status) +
-                " out=" + std::to_string(res.body.size()));
-    });
+    fs::permissions(_picturesDir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    HttpLimits limits;
+    limits.threads = poolSize(config.threads);
+    limits.readSeconds = config.httpReadSeconds;
+    limits.keepAliveSeconds = config.httpKeepAliveSeconds;
+    limits.perAddress = config.httpConnectionsPerAddress;
+    // One cap for every body, whatever its type: the largest picture and a form's framing.
+    limits.bodyBytes = static_cast<size_t>(config.uploadMaxBytes) + kFormFraming;
+    _listener = std::make_unique<HttpListener>(
+        limits, [this](const HttpRequest& req) { return handle(req); },
+        // The path only: no query, no header, no body reaches the log.
+        [](const HttpRequest& req, const HttpResponse& res) {
+            std::string path = req.path.substr(0, 256);
+            for (char& c : path)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                    c = '?'; // a decoded path must not forge or break log lines
+            logLine("http " + req.method + " " + (path.empty() ? "-" : path) + " status=" +
+                    std::to_string(res.status) + " out=" + std::to_string(res.body.size()));
+        });
     routes();
 }
 
 HttpService::~HttpService() { stop(); }
 
-int HttpService::bind(const std::string& address, int port)
+int HttpService::bind(const std::string& address, int port, std::string* why)
 {
-    if (port == 0)
-        return _http->bind_to_any_port(address);
-    return _http->bind_to_port(address, port) ? port : -1;
+    return _listener->bind(address, port, why);
 }
 
-bool HttpService::serve() { return _content && _http->listen_after_bind(); }
-
-bool HttpService::running() const { return _http && _http->is_running(); }
+void HttpService::start()
+{
+    if (_content)
+        _listener->start();
+}
 
 void HttpService::stop()
 {
-    if (_http)
-        _http->stop();
+    if (_listener)
+        _listener->stop();
+}
+
+HttpResponse HttpService::handle(const HttpRequest& request)
+{
+    std::string allowed;
+    for (const auto& route : _routes) {
+        Matches m;
+        if (!std::regex_match(request.path, m, route.pattern))
+            continue;
+        if (request.method == route.method)
+            return route.handle(request, m);
+        allowed += (allowed.empty() ? "" : ", ") + std::string(route.method);
+    }
+    if (allowed.empty())
+        return refusal(404, 404, "not found");
+    HttpResponse res = refusal(405, 405, "method not allowed");
+    res.allow = allowed;
+    return res;
+}
+
+HttpResponse HttpService::login(const HttpRequest& req)
+{
+    const auto fields = formFields(req.contentType, req.body);
+    if (!fields)
+        return refusal(400, 1, "malformed form");
+    int64_t number = 0;
+    const auto field = [&](const char* name) {
+        const auto it = fields->find(name);
+        return it == fields->end() ? std::string() : it->second;
+    };
+    if (!parseNumber(field("account"), number))
+        return refusal(400, 1, "account number required");
+    const std::string password = field("password");
+    if (password.size() > 1024)
+        return refusal(400, 1, "password too long");
+    const bool right = _accounts.checkPassword(number, password);
+    if (const auto challenge = _guard.afterPassword(number, right, _clock())) {
+        logLine("http: login of account " + std::to_string(number) + " needs a verification code");
+        return jsonAnswer(403, JsonObject().set("ret", 7).set("msg", "verification code required").set("challenge", *challenge));
+    }
+    if (!right) {
+        logLine("http: login refused for account " + std::to_string(number));
+        return refusal(401, 1, "wrong account or password");
+    }
+    return loggedIn(number);
+}
+
+HttpResponse HttpService::loggedIn(int64_t account)
+{
+    const auto result = _accounts.openSession(account, _clock());
+    if (!result)
+        return refusal(401, 1, "wrong account or password");
+    return jsonAnswer(200, JsonObject()
+                               .set("ret", 0)
+                               .set("token", result->token)
+                               .set("expires", result->expires)
+                               .set("account", result->account.number)
+                               .set("name", result->account.name));
+}
+
+HttpResponse HttpService::verify(const HttpRequest& req)
+{
+    const auto fields = formFields(req.contentType, req.body);
+    if (!fields)
+        return refusal(400, 1, "malformed form");
+    const auto field = [&](const char* name) {
+        const auto it = fields->find(name);
+        return it == fields->end() ? std::string() : it->second;
+    };
+    const auto outcome = _guard.commit(field("challenge"), field("code").substr(0, 16), _clock());
+    switch (outcome.kind) {
+    case LoginGuard::Outcome::LoggedIn:
+        logLine("http: account " + std::to_string(outcome.account) + " passed the verification code");
+        return loggedIn(outcome.account);
+    case LoginGuard::Outcome::WrongPassword:
+        logLine("http: login refused for account " + std::to_string(outcome.account) + " after the verification code");
+        return refusal(401, 1, "wrong account or password");
+    case LoginGuard::Outcome::WrongCode:
+        logLine("http: wrong verification code for account " + std::to_string(outcome.account));
+        return jsonAnswer(403, JsonObject()
+                                   .set("ret", 8)
+                                   .set("msg", "wrong verification code")
+                                   .set("challenge", outcome.challenge));
+    case LoginGuard::Outcome::Unknown:
+        break;
+    }
+    return refusal(400, 1, "unknown or expired challenge");
+}
+
+HttpResponse HttpService::upload(const HttpRequest& req)
+{
+    const auto session = _accounts.session(bearer(req), _clock());
+    if (!session)
+        return refusal(401, 1, "no session");
+    // The picture is the body itself, whatever its type says, or the form part "picture".
+    std::string data;
+    if (isMultipart(req.contentType)) {
+        const auto fields = formFields(req.contentType, req.body);
+        if (!fields)
+            return refusal(400, 1, "malformed form");
+        if (const auto it = fields->find("picture"); it != fields->end())
+            data = it->second;
+    } else {
+        data = req.body;
+    }
+    if (data.empty())
+        return refusal(400, 2, "no picture");
+    if (data.size() > static_cast<size_t>(_config.uploadMaxBytes))
+        return refusal(413, 3, "picture too large");
+    const PictureKind kind = checkPicture(data);
+    if (kind == PictureKind::None)
+        return refusal(415, 4, "not a whole PNG or JPEG picture");
+    if (!_uploads.allow(std::to_string(session->account), _clock())) {
+        logLine("http: upload limit of " + std::to_string(_config.uploadsPerMinute) + " a minute reached by account " +
+                std::to_string(session->account));
+        return refusal(429, 6, "too many uploads, try again later");
+    }
+    // The name is ours; nothing the client sent becomes part of a path.
+    const std::string name = AccountService::newToken().substr(0, 32);
+    if (!writePrivateFile(_picturesDir + "/" + name + ".png", data))
+        return refusal(500, 5, "cannot store the picture");
+    logLine("http: account " + std::to_string(session->account) + " uploaded a picture of " +
+            std::to_string(data.size()) + " bytes");
+    return jsonAnswer(200, JsonObject().set("ret", 0).set("url", _config.baseUrl + "/pictures/" + name));
 }
 
 void HttpService::routes()
 {
-    auto& http = *_http;
+    const auto add = [this](const char* method, const char* pattern,
+                            std::function<HttpResponse(const HttpRequest&, const Matches&)> handle) {
+        _routes.push_back(Route{method, std::regex(pattern), std::move(handle)});
+    };
 
-    http.Post("/account/login", [this](const httplib::Request& req, httplib::Response& res) {
-        int64_t number = 0;
-        if (!parseNumber(field(req, "account"), number))
-            return refuse(res, 400, 1, "account number required");
-        const std::string password = field(req, "password");
-        if (password.size() > 1024)
-            return refuse(res, 400, 1, "password too long");
-        std::optional<LoginResult> login;
-        try {
-            login = _accounts.login(number, password, _clock());
-        } catch (const std::exception& e) {
-            logLine(std::string("http: login failed: ") + e.what());
-            return refuse(res, 500, 5, "server error");
-        }
-        if (!login)
-            return refuse(res, 401, 1, "wrong account or password");
-        Json json;
-        json.set("ret", 0)
-            .set("token", login->token)
-            .set("expires", login->expires)
-            .set("account", login->account.number)
-            .set("name", login->account.name);
-        answer(res, 200, json);
+    add("POST", "/account/login", [this](const HttpRequest& req, const Matches&) { return login(req); });
+
+    // The picture of a challenge's code; each fetch draws a new code, which replaces the last.
+    add("GET", R"(/account/verify-code/([0-9a-f]{32}))", [this](const HttpRequest&, const Matches& m) {
+        const auto png = _guard.picture(m[1], _clock());
+        if (!png)
+            return refusal(404, 404, "no such challenge");
+        HttpResponse res;
+        res.contentType = "image/png";
+        res.body = *png;
+        return res;
     });
 
-    http.Post("/account/logout", [this](const httplib::Request& req, httplib::Response& res) {
+    add("POST", "/account/verify", [this](const HttpRequest& req, const Matches&) { return verify(req); });
+
+    add("POST", "/account/logout", [this](const HttpRequest& req, const Matches&) {
         const std::string token = bearer(req);
         if (token.empty())
-            return refuse(res, 401, 1, "no session");
+            return refusal(401, 1, "no session");
         _accounts.logout(token);
-        Json json;
-        json.set("ret", 0);
-        answer(res, 200, json);
+        return ok();
     });
 
-    http.Get("/cgi/checkTailInfo.php", [this](const httplib::Request&, httplib::Response& res) {
-        Json json;
-        json.set("ret", 0).set("hasTail", _config.hasTail);
-        answer(res, 200, json);
+    add("GET", "/cgi/checkTailInfo\\.php", [this](const HttpRequest&, const Matches&) {
+        return jsonAnswer(200, JsonObject().set("ret", 0).set("hasTail", _config.hasTail));
     });
 
-    http.Get("/cgi/updateInfo", [this](const httplib::Request&, httplib::Response& res) {
-        Json json;
-        json.set("ret", 0)
-            .set("code", _config.updateCode)
-            .set("text", _config.updateText)
-            .set("url", _config.updateUrl)
-            .set("status", _config.updateStatus);
-        answer(res, 200, json);
+    add("GET", "/cgi/updateInfo", [this](const HttpRequest&, const Matches&) {
+        return jsonAnswer(200, JsonObject()
+                                   .set("ret", 0)
+                                   .set("code", _config.updateCode)
+                                   .set("text", _config.updateText)
+                                   .set("url", _config.updateUrl)
+                                   .set("status", _config.updateStatus));
     });
 
-    http.Get("/cgi/announcement", [this](const httplib::Request&, httplib::Response& res) {
-        Json json;
-        json.set("ret", 0).set("flag", _config.noticeFlag).set("text", _config.noticeText);
-        answer(res, 200, json);
+    add("GET", "/cgi/announcement", [this](const HttpRequest&, const Matches&) {
+        return jsonAnswer(200, JsonObject().set("ret", 0).set("flag", _config.noticeFlag).set("text", _config.noticeText));
     });
 
-    http.Get(R"(/lists/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        serveFile(_content->listsDir(), req.matches[1], res);
-    });
+    add("GET", "/lists/(.+)",
+        [this](const HttpRequest&, const Matches& m) { return serveFile(_content->listsDir(), m[1]); });
 
-    http.Get(R"(/content/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        serveFile(_content->servedDir(), req.matches[1], res);
-    });
+    add("GET", "/content/(.+)",
+        [this](const HttpRequest&, const Matches& m) { return serveFile(_content->servedDir(), m[1]); });
 
     // Avatar pictures under "/<account>/<account>/<size code>" of the avatar hosts, which may
     // all be this server's "/avatar".
-    http.Get(R"(/avatar/(\d{1,12})/(\d{1,12})/(100|50|30))",
-             [this](const httplib::Request& req, httplib::Response& res) {
-                 int64_t account = 0;
-                 if (req.matches[1] != req.matches[2] || !parseNumber(req.matches[1], account) ||
-                     !_storage.findAccount(account))
-                     return refuse(res, 404, 404, "not found");
-                 res.set_content(avatarPng(std::stoi(req.matches[3]), static_cast<uint64_t>(account)), "image/png");
-             });
+    add("GET", R"(/avatar/(\d{1,12})/(\d{1,12})/(100|50|30))", [this](const HttpRequest&, const Matches& m) {
+        int64_t account = 0;
+        if (m[1] != m[2] || !parseNumber(m[1], account) || !_storage.findAccount(account))
+            return refusal(404, 404, "not found");
+        HttpResponse res;
+        res.contentType = "image/png";
+        res.body = avatarPng(std::stoi(m[3]), static_cast<uint64_t>(account));
+        return res;
+    });
 
     // Uploaded pictures: the address handed out has no extension; the client appends ".png".
-    http.Get(R"(/pictures/([0-9a-f]{32})\.png)", [this](const httplib::Request& req, httplib::Response& res) {
-        const auto file = fileInside(_picturesDir, std::string(req.matches[1]) + ".png");
+    // Each is served as what it was checked to be, and only while it still checks.
+    add("GET", R"(/pictures/([0-9a-f]{32})\.png)", [this](const HttpRequest&, const Matches& m) {
+        const auto file = fileInside(_picturesDir, std::string(m[1]) + ".png");
         if (!file)
-            return refuse(res, 404, 404, "not found");
-        const std::string data = readFile(*file);
-        res.set_content(data, isJpeg(data) ? "image/jpeg" : "image/png");
+            return refusal(404, 404, "not found");
+        HttpResponse res;
+        res.body = readFile(*file);
+        const PictureKind kind = checkPicture(res.body);
+        if (kind == PictureKind::None)
+            return refusal(404, 404, "not found");
+        res.contentType = pictureContentType(kind);
+        return res;
     });
 
-    http.Post("/cgi/upload", [this](const httplib::Request& req, httplib::Response& res) {
-        const auto session = _accounts.session(bearer(req), _clock());
-        if (!session)
-            return refuse(res, 401, 1, "no session");
-        // The picture is the body itself, or the form part "picture".
-        const std::string data = req.has_file("picture") ? req.get_file_value("picture").content : req.body;
-        if (data.empty())
-            return refuse(res, 400, 2, "no picture");
-        if (data.size() > static_cast<size_t>(_config.uploadMaxBytes))
-            return refuse(res, 413, 3, "picture too large");
-        if (!isPng(data) && !isJpeg(data))
-            return refuse(res, 415, 4, "not a PNG or JPEG picture");
-        // The name is ours; nothing the client sent becomes part of a path.
-        const std::string name = AccountService::newToken().substr(0, 32);
-        const std::string path = _picturesDir + "/" + name + ".png";
-        {
-            std::ofstream out(path, std::ios::binary);
-            out.write(data.data(), static_cast<std::streamsize>(data.size()));
-            if (!out)
-                return refuse(res, 500, 5, "cannot store the picture");
-        }
-        logLine("http: account " + std::to_string(session->account) + " uploaded a picture of " +
-                std::to_string(data.size()) + " bytes");
-        Json json;
-        json.set("ret", 0).set("url", _config.baseUrl + "/pictures/" + name);
-        answer(res, 200, json);
+    // The player's web page: no script, pictures only from this server.
+    add("GET", R"(/p/(\d{1,12}))", [this](const HttpRequest&, const Matches& m) {
+        int64_t account = 0;
+        const auto page = parseNumber(m[1], account) ? playerPage(_storage, _config, account) : std::nullopt;
+        if (!page)
+            return refusal(404, 404, "not found");
+        HttpResponse res;
+        res.contentType = "text/html; charset=utf-8";
+        res.body = *page;
+        res.headers = {{"Content-Security-Policy", "default-src 'none'; img-src 'self'; style-src 'self'"},
+                       {"X-Content-Type-Options", "nosniff"}};
+        return res;
+    });
+    add("GET", "/p/style\\.css", [](const HttpRequest&, const Matches&) {
+        HttpResponse res;
+        res.contentType = "text/css; charset=utf-8";
+        res.body = playerPageStyle();
+        res.headers = {{"X-Content-Type-Options", "nosniff"}};
+        return res;
+    });
+    // The drawn stand-in of a room picture not uploaded yet.
+    add("GET", "/p/room\\.png", [](const HttpRequest&, const Matches&) {
+        HttpResponse res;
+        res.contentType = "image/png";
+        res.body = avatarPng(100, 7);
+        return res;
     });
 
-    http.Post("/cgi/post", [this](const httplib::Request& req, httplib::Response& res) {
+    add("POST", "/cgi/upload", [this](const HttpRequest& req, const Matches&) { return upload(req); });
+
+    add("POST", "/cgi/post", [this](const HttpRequest& req, const Matches&) {
         const auto session = _accounts.session(bearer(req), _clock());
         if (!session)
-            return refuse(res, 401, 1, "no session");
-        const std::string text = field(req, "text");
-        const std::string picture = field(req, "picture");
+            return refusal(401, 1, "no session");
+        const auto fields = formFields(req.contentType, req.body);
+        if (!fields)
+            return refusal(400, 1, "malformed form");
+        const std::string text = fields->count("text") ? fields->at("text") : std::string();
+        const std::string picture = fields->count("picture") ? fields->at("picture") : std::string();
         if (text.size() > kMaxPostText || picture.size() > 512)
-            return refuse(res, 413, 3, "post too long");
-        try {
-            _storage.transaction([&] { _storage.addPost(session->account, text, picture, _clock()); });
-        } catch (const std::exception& e) {
-            logLine(std::string("http: post not stored: ") + e.what());
-            return refuse(res, 500, 5, "server error");
-        }
-        Json json;
-        json.set("ret", 0);
-        answer(res, 200, json);
+            return refusal(413, 3, "post too long");
+        _storage.transaction([&] { _storage.addPost(session->account, text, picture, _clock()); });
+        return ok();
     });
 
-    http.Post("/cgi/feedback", [this](const httplib::Request& req, httplib::Response& res) {
+    add("POST", "/cgi/feedback", [this](const HttpRequest& req, const Matches&) {
         const auto session = _accounts.session(bearer(req), _clock());
         if (!session)
-            return refuse(res, 401, 1, "no session");
-        const std::string text1 = field(req, "text1");
-        const std::string text2 = field(req, "text2");
+            return refusal(401, 1, "no session");
+        const auto fields = formFields(req.contentType, req.body);
+        if (!fields)
+            return refusal(400, 1, "malformed form");
+        const std::string text1 = fields->count("text1") ? fields->at("text1") : std::string();
+        const std::string text2 = fields->count("text2") ? fields->at("text2") : std::string();
         if (text1.size() > kMaxFeedback || text2.size() > kMaxFeedback)
-            return refuse(res, 413, 3, "feedback too long");
-        try {
-            _storage.transaction([&] { _storage.addFeedback(session->account, text1, text2, _clock()); });
-        } catch (const std::exception& e) {
-            logLine(std::string("http: feedback not stored: ") + e.what());
-            return refuse(res, 500, 5, "server error");
-        }
-        Json json;
-        json.set("ret", 0);
-        answer(res, 200, json);
+            return refusal(413, 3, "feedback too long");
+        _storage.transaction([&] { _storage.addFeedback(session->account, text1, text2, _clock()); });
+        return ok();
     });
 }
 

@@ -1,6 +1,9 @@
 // Roles: create, load (own and another's), update; the web-page picture addresses.
 #include "server/GameCommands.h"
 #include "server/Profiles.h"
+#include "server/PictureAddress.h"
+#include "server/Seed.h"
+#include "server/TextCheck.h"
 
 using namespace KessaHouse;
 
@@ -8,14 +11,20 @@ namespace server {
 
 namespace {
 
-constexpr size_t kMaxName = 64;
 constexpr size_t kMaxUrl = 512;
 constexpr size_t kMaxFinery = 64;
 
-void checkRole(const Protocol_RoleInfo& role)
+// What others see of a role is checked before it is kept: the name, and a picture address that
+// can only be one this server hands out (an avatar or an uploaded picture).
+void checkRole(GameContext& ctx, const Protocol_RoleInfo& role)
 {
-    GameContext::requireLength(role.nickname, kMaxName, "nickname");
+    if (!isValidNickname(role.nickname))
+        throw Refusal{kResultBadRequest, "nickname of " + std::to_string(role.nickname.size()) +
+                                             " bytes is empty, too long, not UTF-8 or has control characters"};
     GameContext::requireLength(role.extra, kMaxUrl, "picture address");
+    const AddressBase base{ctx.config().baseUrl, ctx.config().avatarHosts};
+    if (!role.extra.empty() && !isOwnPicture(base, role.extra))
+        throw Refusal{kResultBadRequest, "picture address not on this server's picture hosts"};
     GameContext::requireCount(role.finery, kMaxFinery, "worn items");
 }
 
@@ -24,7 +33,7 @@ S2C_CreateRole createRole(GameContext& ctx, const C2S_CreateRole& request)
     ctx.requireUser();
     if (request.role.uid != 0 && request.role.uid != ctx.session.uid)
         throw Refusal{kResultForbidden, "role for user " + std::to_string(request.role.uid)};
-    checkRole(request.role);
+    checkRole(ctx, request.role);
     if (ctx.storage().findRole(ctx.session.uid))
         throw Refusal{kResultRefused, "user " + std::to_string(ctx.session.uid) + " already has a role"};
     Protocol_RoleInfo role = request.role;
@@ -35,6 +44,7 @@ S2C_CreateRole createRole(GameContext& ctx, const C2S_CreateRole& request)
     ctx.storage().putRole(role);
     if (ctx.storage().room(role.uid).empty())
         ctx.storage().putRoom(role.uid, ctx.env.content.starterRoom());
+    welcomeNewRole(ctx.storage(), role.uid, ctx.now);
     S2C_CreateRole reply;
     reply.role = role;
     reply.wealth = wealthOf(ctx.me().points);
@@ -61,25 +71,34 @@ S2C_LoadOtherRole loadOtherRole(GameContext& ctx, const C2S_LoadOtherRole& reque
 S2C_UpdateRole updateRole(GameContext& ctx, const C2S_UpdateRole& request)
 {
     ctx.requireSelf(request.role.uid, "role update");
-    checkRole(request.role);
+    checkRole(ctx, request.role);
     auto stored = ctx.storage().findRole(ctx.session.uid);
     if (!stored)
         throw Refusal{kResultNotFound, "no role to update"};
     Protocol_RoleInfo role = request.role;
     role.uin = stored->uin; // the account number is the server's to say
+    if (role.extra.empty())
+        role.extra = stored->extra;
     ctx.storage().putRole(role);
     return {};
 }
 
 S2C_UpdateH5 updateH5(GameContext& ctx, const C2S_UpdateH5& request)
 {
-    GameContext::requireLength(request.info.roleUrl, kMaxUrl, "avatar picture address");
-    GameContext::requireLength(request.info.roomUrl, kMaxUrl, "room picture address");
+    // The web page shows these to anyone: only pictures uploaded to this server.
+    const AddressBase base{ctx.config().baseUrl, ctx.config().avatarHosts};
+    for (const std::string* url : {&request.info.roleUrl, &request.info.roomUrl})
+        if (!url->empty() && !isOwnUpload(base, *url))
+            throw Refusal{kResultBadRequest, "web-page picture address not an upload of this server"};
     User me = ctx.me();
-    if (!request.info.roleUrl.empty())
+    if (!request.info.roleUrl.empty()) {
         me.roleUrl = request.info.roleUrl;
-    if (!request.info.roomUrl.empty())
+        me.roleUrlTime = ctx.now;
+    }
+    if (!request.info.roomUrl.empty()) {
         me.roomUrl = request.info.roomUrl;
+        me.roomUrlTime = ctx.now;
+    }
     ctx.storage().putUser(me);
     return {};
 }

@@ -49,10 +49,29 @@ S2C_LoadRoleRoom loadRoleRoom(GameContext& ctx, const C2S_LoadRoleRoom& request)
     return reply;
 }
 
+// Others see the room as it is kept, so one bad item refuses the whole room and the stored
+// one stays: rotations 2 to 5, decorations of the catalogue, cells of the map.
+void checkRoomItems(const ContentLibrary& content, const std::vector<Protocol_FurnitureItem>& items)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
+        const std::string which = "room item " + std::to_string(i) + " (" + std::to_string(item.itemId) + ")";
+        if (item.rotation < 2 || item.rotation > 5)
+            throw Refusal{kResultBadRequest, which + ": rotation " + std::to_string(item.rotation)};
+        if (content.hasCatalogue() && !content.isDecoration(item.itemId))
+            throw Refusal{kResultBadRequest, which + ": not in the catalogue"};
+        if (content.mapWidth() > 0 &&
+            (item.x < 0 || item.y < 0 || item.x >= content.mapWidth() || item.y >= content.mapHeight()))
+            throw Refusal{kResultBadRequest, which + ": position " + std::to_string(item.x) + "," +
+                                                 std::to_string(item.y) + " outside the map"};
+    }
+}
+
 S2C_UpdateRoom updateRoom(GameContext& ctx, const C2S_UpdateRoom& request)
 {
     ctx.requireSelf(request.uid, "room update");
     GameContext::requireCount(request.items, kMaxRoomItems, "room items");
+    checkRoomItems(ctx.env.content, request.items);
     ctx.storage().putRoom(request.uid, request.items);
     return {};
 }

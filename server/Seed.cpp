@@ -41,6 +41,8 @@ const char* const kNoteTexts[] = {
     "刚躺在你床上碎觉了，好舒服~~~", "留下我的小脚印喽", "不小心在你家被绊倒了，55555~~~",
 };
 
+const char* const kWelcomeNote = "欢迎搬来！有空来我家坐坐，我们已经是好友啦~";
+
 // Task 1 is the timed one (on the owner's avatar); 2 plants, 3 beds, 4 the bathtub.
 const TaskDef kTasks[] = {{1, true}, {2, false}, {3, false}, {4, false}};
 
@@ -126,13 +128,15 @@ std::vector<DemoAccount> seedIfEmpty(Storage& storage, AccountService& accounts,
                 note.word.time = now - (count - k) * 3600;
                 note.word.text = kNoteTexts[static_cast<size_t>(k) % std::size(kNoteTexts)];
                 note.gender = role->gender;
+                note.word.mark = static_cast<int8_t>(role->gender == 1 ? 1 : 0);
                 storage.addNote(note);
             }
             const int64_t visitor = uids[(i + 1) % uids.size()];
             if (visitor == owner)
                 continue;
             const auto role = storage.findRole(visitor);
-            for (int type : {1, 2}) {
+            // Oldest first, as they would have come in.
+            for (int type : {2, 1}) {
                 Message message;
                 message.time = now - 600 * type;
                 message.text = type == 1 ? "来参观了你的小屋" : "在你的留言板上留言了";
@@ -163,6 +167,42 @@ std::vector<DemoAccount> seedIfEmpty(Storage& storage, AccountService& accounts,
     if (!demo.empty())
         logLine("seed: " + std::to_string(demo.size()) + " demo accounts, rooms, friends, notes, tasks, gift boxes");
     return demo;
+}
+
+void welcomeNewRole(Storage& storage, int64_t uid, int64_t now)
+{
+    std::vector<int64_t> demo;
+    for (const auto& player : kPlayers)
+        if (player.hasRole)
+            if (const auto account = storage.findAccount(player.account); account && account->uid > 0 && account->uid != uid)
+                demo.push_back(account->uid);
+    if (demo.empty())
+        return;
+    for (int64_t other : demo) {
+        storage.addFriend(uid, other, now);
+        storage.addFriend(other, uid, now);
+    }
+    const int64_t host = demo.front();
+    const auto role = storage.findRole(host);
+    if (!role)
+        return;
+    Note note;
+    note.board = uid;
+    note.word.uid = host;
+    note.word.name = role->nickname;
+    note.word.time = now;
+    note.word.text = kWelcomeNote;
+    note.word.mark = static_cast<int8_t>(role->gender == 1 ? 1 : 0);
+    note.gender = role->gender;
+    storage.addNote(note);
+    Message message;
+    message.time = now;
+    message.text = "在你的留言板上留言了";
+    message.fromUid = host;
+    message.type = 2;
+    message.headUrl = role->extra;
+    message.fromName = role->nickname;
+    storage.addMessage(uid, message);
 }
 
 void writeDemoAccounts(const std::string& path, const std::vector<DemoAccount>& accounts)

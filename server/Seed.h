@@ -25,6 +25,11 @@ struct DemoAccount {
 std::vector<DemoAccount> seedIfEmpty(Storage& storage, AccountService& accounts, const ContentLibrary& content,
                                      const ServerConfig& config, int64_t now);
 
+// A role made in play: friends with every seeded demo player (both ways), and a note on its
+// board from the first of them with the message that tells of it, so there are rooms to visit
+// and a board to read. Nothing when the demo players are not there.
+void welcomeNewRole(Storage& storage, int64_t uid, int64_t now);
+
 // Writes the demo accounts to a file that only its owner may read.
 void writeDemoAccounts(const std::string& path, const std::vector<DemoAccount>& accounts);
 

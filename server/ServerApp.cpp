@@ -1,8 +1,13 @@
 // The whole server wired together.
 #include "server/ServerApp.h"
 
+#include "server/GameTcpServer.h"
+#include "server/HttpService.h"
 #include "server/Seed.h"
 #include "server/ServerLog.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
 
 #include <chrono>
 #include <filesystem>
@@ -24,18 +29,31 @@ ServerApp::ServerApp(ServerConfig config, ServerOptions options)
             std::lock_guard lock(_randomMutex);
             return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(_generator);
         };
-    // A directory made here is the owner's alone; an existing one keeps its permissions.
-    if (std::filesystem::create_directories(_config.dataDir))
-        std::filesystem::permissions(_config.dataDir, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
-    _storage = std::make_unique<SqliteStorage>(_config.dataDir + "/lumicot.sqlite");
+    // The data directory and everything in it are the server's user's alone.
+    namespace fs = std::filesystem;
+    fs::create_directories(_config.dataDir);
+    if ((fs::status(_config.dataDir).permissions() & fs::perms::all) != fs::perms::owner_all) {
+        fs::permissions(_config.dataDir, fs::perms::owner_all, fs::perm_options::replace);
+        logLine("server: data directory " + _config.dataDir + " made private (0700)");
+    }
+    const std::string database = _config.dataDir + "/lumicot.sqlite";
+    _storage = std::make_unique<SqliteStorage>(database);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::error_code ec;
+        if (fs::exists(database + suffix, ec))
+            fs::permissions(database + suffix, fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::replace, ec);
+    }
     _accounts = std::make_unique<AccountService>(*_storage, _config.sessionHours, options.cheapHashing);
     // The HTTP port first: every address handed out (lists, pictures, avatars) names it.
     _http = std::make_unique<HttpService>(_config, *_storage, *_accounts, _clock);
-    _httpPort = _http->bind(_config.bindAddress, _config.httpPort);
+    std::string why;
+    _httpPort = _http->bind(_config.bindAddress, _config.httpPort, &why);
     if (_httpPort < 0)
-        throw std::runtime_error("cannot bind the HTTP port " + std::to_string(_config.httpPort));
+        throw std::runtime_error("cannot listen on the HTTP port " + _config.bindAddress + ":" +
+                                 std::to_string(_config.httpPort) + ": " + why);
     _config.rebase(_httpPort);
+    _storage->setAddressBase(AddressBase{_config.baseUrl, _config.avatarHosts});
     _content = std::make_unique<ContentLibrary>(_config);
     _http->setContent(*_content);
     _seeded = seedIfEmpty(*_storage, *_accounts, *_content, _config, _clock());
@@ -45,8 +63,13 @@ ServerApp::ServerApp(ServerConfig config, ServerOptions options)
         logLine("seed: demo account passwords written to " + path);
     }
     _game = std::make_unique<GameService>(GameEnvironment{*_storage, _config, *_content, _clock, _random});
-    _tcp = std::make_unique<GameTcpServer>(_io, _config.bindAddress, static_cast<uint16_t>(_config.gamePort), *_game,
-                                           *_accounts, _clock, _config.idleSeconds);
+    try {
+        _tcp = std::make_unique<GameTcpServer>(_config.bindAddress, static_cast<uint16_t>(_config.gamePort),
+                                               *_game, *_accounts, _clock, GameLimits::of(_config));
+    } catch (const boost::system::system_error& e) {
+        throw std::runtime_error("cannot listen on the game port " + _config.bindAddress + ":" +
+                                 std::to_string(_config.gamePort) + ": " + e.code().message());
+    }
     _gamePort = _tcp->port();
 }
 
@@ -57,26 +80,8 @@ void ServerApp::start()
     if (_running)
         return;
     _running = true;
-    _gameThread = std::thread([this] {
-        auto guard = asio::make_work_guard(_io);
-        for (;;) {
-            try {
-                _io.run();
-                return;
-            } catch (const std::exception& e) {
-                logLine(std::string("server: game port handler failed: ") + e.what());
-            }
-        }
-    });
-    _httpEnded = false;
-    _httpThread = std::thread([this] {
-        if (!_http->serve())
-            logLine("server: the HTTP side stopped serving");
-        _httpEnded = true;
-    });
-    // A stop that came before the listening loop had begun would not end it.
-    while (!_http->running() && !_httpEnded)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    _tcp->start();
+    _http->start();
     logLine("server: game port " + _config.bindAddress + ":" + std::to_string(_gamePort) + ", http " +
             _config.baseUrl + " (port " + std::to_string(_httpPort) + "), data " + _config.dataDir);
 }
@@ -87,19 +92,14 @@ void ServerApp::stop()
         return;
     _running = false;
     _tcp->stop();
-    _io.stop();
     _http->stop();
-    if (_gameThread.joinable())
-        _gameThread.join();
-    if (_httpThread.joinable())
-        _httpThread.join();
 }
 
 void ServerApp::waitForSignal()
 {
-    asio::io_context signals;
-    asio::signal_set set(signals, SIGINT, SIGTERM);
-    set.async_wait([](const asio::error_code&, int) {});
+    boost::asio::io_context signals;
+    boost::asio::signal_set set(signals, SIGINT, SIGTERM);
+    set.async_wait([](const boost::system::error_code&, int) {});
     signals.run();
     logLine("server: stopping");
 }

@@ -5,13 +5,9 @@
 #include "server/AccountService.h"
 #include "server/ContentLibrary.h"
 #include "server/GameService.h"
-#include "server/GameTcpServer.h"
-#include "server/HttpService.h"
 #include "server/ServerConfig.h"
 #include "server/Seed.h"
 #include "server/SqliteStorage.h"
-
-#include <asio.hpp>
 
 #include <atomic>
 #include <memory>
@@ -19,6 +15,9 @@
 #include <thread>
 
 namespace server {
+
+class GameTcpServer;
+class HttpService;
 
 struct ServerOptions {
     bool cheapHashing = false;           // tests only
@@ -55,16 +54,12 @@ private:
     std::unique_ptr<ContentLibrary> _content;
     std::unique_ptr<AccountService> _accounts;
     std::unique_ptr<GameService> _game;
-    asio::io_context _io;
     std::unique_ptr<GameTcpServer> _tcp;
     std::unique_ptr<HttpService> _http;
-    std::thread _gameThread;
-    std::thread _httpThread;
     std::vector<DemoAccount> _seeded;
     int _gamePort = 0;
     int _httpPort = 0;
     bool _running = false;
-    std::atomic<bool> _httpEnded{false};
 };
 
 } // namespace server

@@ -73,6 +73,17 @@ const std::map<std::string, Setter>& setters()
         {"day-offset-hours", number(&ServerConfig::dayOffsetHours)},
         {"demo-password", text(&ServerConfig::demoPassword)},
         {"threads", number(&ServerConfig::threads)},
+        {"http-read-seconds", number(&ServerConfig::httpReadSeconds)},
+        {"http-keepalive-seconds", number(&ServerConfig::httpKeepAliveSeconds)},
+        {"http-connections-per-address", number(&ServerConfig::httpConnectionsPerAddress)},
+        {"game-pending-bytes", number(&ServerConfig::gamePendingBytes)},
+        {"game-stalled-seconds", number(&ServerConfig::gameStalledSeconds)},
+        {"uploads-per-minute", number(&ServerConfig::uploadsPerMinute)},
+        {"notes-per-minute", number(&ServerConfig::notesPerMinute)},
+        {"notes-per-day", number(&ServerConfig::notesPerDay)},
+        {"login-failures", number(&ServerConfig::loginFailures)},
+        {"login-failure-minutes", number(&ServerConfig::loginFailureMinutes)},
+        {"fixed-verify-code", text(&ServerConfig::fixedVerifyCode)},
     };
     return table;
 }
@@ -112,8 +123,12 @@ void ServerConfig::complete()
         throw ConfigError("ports lie between 0 and 65535");
     if (idleSeconds < 1)
         throw ConfigError("idle-seconds must be at least 1");
-    if (threads < 1)
-        threads = 1;
+    if (threads < 0)
+        threads = 0;
+    if (httpReadSeconds < 1 || httpKeepAliveSeconds < 1 || gameStalledSeconds < 1)
+        throw ConfigError("http-read-seconds, http-keepalive-seconds and game-stalled-seconds are at least 1");
+    if (gamePendingBytes < 16 * 1024)
+        throw ConfigError("game-pending-bytes must be at least 16384, room for one reply");
     if (lotteryWinPercent < 0 || lotteryWinPercent > 100)
         throw ConfigError("lottery-win-percent lies between 0 and 100");
 }

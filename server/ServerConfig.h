@@ -38,7 +38,18 @@ struct ServerConfig {
     int lotteryWinPercent = 50;
     int dayOffsetHours = 8;   // check-ins and tasks reset at midnight of this time zone
     std::string demoPassword; // empty: generated at first start and written to the data dir
-    int threads = 2;          // HTTP worker threads beside the one game thread
+    int threads = 0;          // HTTP worker threads beside the one game thread; 0: one per processor, at least 8
+    int httpReadSeconds = 5;  // from a request's first byte to its last
+    int httpKeepAliveSeconds = 60;
+    int httpConnectionsPerAddress = 32;
+    int gamePendingBytes = 256 * 1024; // replies waiting for a game client to read them
+    int gameStalledSeconds = 10;       // a game connection whose replies stay at that cap this long is closed
+    int uploadsPerMinute = 10;         // per account; 0 for no limit
+    int notesPerMinute = 5;            // per writer and board; 0 for no limit
+    int notesPerDay = 50;
+    int loginFailures = 3;             // wrong passwords of one account before a verification code is asked
+    int loginFailureMinutes = 10;
+    std::string fixedVerifyCode;       // tests only: every code picture shows this; empty draws random codes
 
     // Fills what the settings left empty from what they set.
     void complete();

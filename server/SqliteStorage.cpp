@@ -2,16 +2,77 @@
 #include "server/SqliteStorage.h"
 
 #include "game/protocol/messages/KessaHousePack.h"
+#include "server/PictureAddress.h"
 
 namespace server {
 
 namespace {
 
+std::string packRole(const KessaHouse::Protocol_RoleInfo& role)
+{
+    std::string blob(8192, '\0');
+    uint32_t len = static_cast<uint32_t>(blob.size());
+    if (KessaHouse::pack(role, blob.data(), len) != 0)
+        throw StorageError("role too large to store");
+    blob.resize(len);
+    return blob;
+}
+
+// Rewrites one text column of every row through change.
+void rewriteColumn(Database& db, const char* table, const char* key, const char* column,
+                   std::string (*change)(const std::string&))
+{
+    auto select = db.prepare(std::string("SELECT ") + key + ", " + column + " FROM " + table);
+    std::vector<std::pair<int64_t, std::string>> rows;
+    while (select.step())
+        rows.emplace_back(select.integer(0), select.text(1));
+    auto update = db.prepare(std::string("UPDATE ") + table + " SET " + column + " = ?2 WHERE " + key + " = ?1");
+    for (const auto& [id, value] : rows) {
+        const std::string changed = change(value);
+        if (changed == value)
+            continue;
+        update.reset();
+        update.bind(1, id).bind(2, changed).run();
+    }
+}
+
+// 2: picture addresses lose the base address they were stored with; a note's mark carries
+// its writer's gender.
+void relativeAddresses(Database& db)
+{
+    auto select = db.prepare("SELECT uid, record FROM roles");
+    std::vector<KessaHouse::Protocol_RoleInfo> roles;
+    while (select.step()) {
+        const std::string blob = select.text(1);
+        KessaHouse::Protocol_RoleInfo role;
+        uint32_t len = static_cast<uint32_t>(blob.size());
+        if (KessaHouse::unpack(blob.data(), len, role) != 0)
+            continue; // left as it is: reading it reports the fault
+        roles.push_back(std::move(role));
+    }
+    for (auto& role : roles) {
+        role.extra = storedFromAnyBase(role.extra);
+        db.prepare("UPDATE roles SET record = ?2 WHERE uid = ?1").bind(1, role.uid).bindBlob(2, packRole(role)).run();
+    }
+    rewriteColumn(db, "messages", "id", "head_url", &storedFromAnyBase);
+    rewriteColumn(db, "lottery_boxes", "box_id", "image_url", &storedFromAnyBase);
+    rewriteColumn(db, "users", "uid", "role_url", &storedFromAnyBase);
+    rewriteColumn(db, "users", "uid", "room_url", &storedFromAnyBase);
+    rewriteColumn(db, "posts", "id", "picture", &storedFromAnyBase);
+    rewriteColumn(db, "notes", "id", "image", &storedFromAnyBase);
+    db.exec("UPDATE notes SET mark = CASE WHEN gender = 1 THEN 1 ELSE 0 END, param = 0");
+}
+
+struct Migration {
+    const char* sql;
+    void (*change)(Database&);
+};
+
 // Each step takes the schema from the version before it to its own number; a database is
 // never changed by a step it has already had.
-const char* const kMigrations[] = {
+const Migration kMigrations[] = {
     // 1: the first schema.
-    R"sql(
+    {R"sql(
     CREATE TABLE accounts (
         number INTEGER PRIMARY KEY,
         password_hash TEXT NOT NULL,
@@ -83,7 +144,14 @@ const char* const kMigrations[] = {
     CREATE TABLE feedback (
         id INTEGER PRIMARY KEY, account INTEGER NOT NULL, text1 TEXT NOT NULL,
         text2 TEXT NOT NULL, time INTEGER NOT NULL);
-    )sql",
+    )sql", nullptr},
+    {"CREATE INDEX messages_by_time ON messages(uid, time, id);", &relativeAddresses},
+    // 3: the player's web page: when its pictures came, and whether it is shown.
+    {R"sql(
+    ALTER TABLE users ADD COLUMN role_url_time INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE users ADD COLUMN room_url_time INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE users ADD COLUMN page_hidden INTEGER NOT NULL DEFAULT 0;
+    )sql", nullptr},
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
@@ -148,7 +216,10 @@ void SqliteStorage::migrate()
         throw StorageError("the database was written by a newer server (schema " + std::to_string(current) + ")");
     for (int v = current; v < kSchemaVersion; ++v) {
         Scope scope(_db, _depth);
-        _db.exec(kMigrations[v]);
+        if (kMigrations[v].sql)
+            _db.exec(kMigrations[v].sql);
+        if (kMigrations[v].change)
+            kMigrations[v].change(_db);
         // PRAGMA takes no bound parameters; the number is ours.
         _db.exec(("PRAGMA user_version=" + std::to_string(v + 1)).c_str());
         scope.commit();
@@ -242,7 +313,7 @@ std::optional<User> SqliteStorage::findUser(int64_t uid)
 {
     std::lock_guard lock(_mutex);
     auto st = _db.prepare("SELECT uid, account, points, sign_count, last_sign_day, note_text, note_stamp, "
-                          "board_read_mark, role_url, room_url FROM users WHERE uid = ?1");
+                          "board_read_mark, role_url, room_url, role_url_time, room_url_time, page_hidden FROM users WHERE uid = ?1");
     st.bind(1, uid);
     if (!st.step())
         return std::nullopt;
@@ -255,8 +326,11 @@ std::optional<User> SqliteStorage::findUser(int64_t uid)
     u.noteText = st.text(5);
     u.noteStamp = st.integer(6);
     u.boardReadMark = st.integer(7);
-    u.roleUrl = st.text(8);
-    u.roomUrl = st.text(9);
+    u.roleUrl = answeredAddress(_base, st.text(8));
+    u.roomUrl = answeredAddress(_base, st.text(9));
+    u.roleUrlTime = st.integer(10);
+    u.roomUrlTime = st.integer(11);
+    u.pageHidden = st.integer(12) != 0;
     return u;
 }
 
@@ -264,7 +338,8 @@ void SqliteStorage::putUser(const User& u)
 {
     std::lock_guard lock(_mutex);
     _db.prepare("UPDATE users SET points = ?2, sign_count = ?3, last_sign_day = ?4, note_text = ?5, "
-                "note_stamp = ?6, board_read_mark = ?7, role_url = ?8, room_url = ?9 WHERE uid = ?1")
+                "note_stamp = ?6, board_read_mark = ?7, role_url = ?8, room_url = ?9, role_url_time = ?10, "
+                "room_url_time = ?11, page_hidden = ?12 WHERE uid = ?1")
         .bind(1, u.uid)
         .bind(2, u.points)
         .bind(3, u.signCount)
@@ -272,8 +347,11 @@ void SqliteStorage::putUser(const User& u)
         .bind(5, u.noteText)
         .bind(6, u.noteStamp)
         .bind(7, u.boardReadMark)
-        .bind(8, u.roleUrl)
-        .bind(9, u.roomUrl)
+        .bind(8, storedAddress(_base, u.roleUrl))
+        .bind(9, storedAddress(_base, u.roomUrl))
+        .bind(10, u.roleUrlTime)
+        .bind(11, u.roomUrlTime)
+        .bind(12, int64_t(u.pageHidden ? 1 : 0))
         .run();
 }
 
@@ -297,17 +375,16 @@ std::optional<KessaHouse::Protocol_RoleInfo> SqliteStorage::findRole(int64_t uid
     uint32_t len = static_cast<uint32_t>(blob.size());
     if (KessaHouse::unpack(blob.data(), len, role) != 0)
         throw StorageError("stored role of user " + std::to_string(uid) + " does not decode");
+    role.extra = answeredAddress(_base, role.extra);
     return role;
 }
 
 void SqliteStorage::putRole(const KessaHouse::Protocol_RoleInfo& role)
 {
     // Stored in the wire encoding, so every field is kept as the client sent it.
-    std::string blob(8192, '\0');
-    uint32_t len = static_cast<uint32_t>(blob.size());
-    if (KessaHouse::pack(role, blob.data(), len) != 0)
-        throw StorageError("role too large to store");
-    blob.resize(len);
+    KessaHouse::Protocol_RoleInfo stored = role;
+    stored.extra = storedAddress(_base, role.extra);
+    const std::string blob = packRole(stored);
     std::lock_guard lock(_mutex);
     _db.prepare("INSERT OR REPLACE INTO roles (uid, record) VALUES (?1, ?2)").bind(1, role.uid).bindBlob(2, blob).run();
 }
@@ -422,7 +499,7 @@ void SqliteStorage::addMessage(int64_t uid, const KessaHouse::Message& m)
         .bind(3, m.text)
         .bind(4, m.fromUid)
         .bind(5, static_cast<int64_t>(m.type))
-        .bind(6, m.headUrl)
+        .bind(6, storedAddress(_base, m.headUrl))
         .bind(7, m.fromName)
         .bind(8, m.isRead)
         .run();
@@ -432,7 +509,7 @@ std::vector<KessaHouse::Message> SqliteStorage::messages(int64_t uid, int limit)
 {
     std::lock_guard lock(_mutex);
     auto st = _db.prepare("SELECT time, text, from_uid, type, head_url, from_name, is_read FROM messages "
-                          "WHERE uid = ?1 ORDER BY id DESC LIMIT ?2");
+                          "WHERE uid = ?1 ORDER BY time DESC, id DESC LIMIT ?2");
     st.bind(1, uid).bind(2, limit);
     std::vector<KessaHouse::Message> list;
     while (st.step()) {
@@ -441,7 +518,7 @@ std::vector<KessaHouse::Message> SqliteStorage::messages(int64_t uid, int limit)
         m.text = st.text(1);
         m.fromUid = st.integer(2);
         m.type = static_cast<uint16_t>(st.integer(3));
-        m.headUrl = st.text(4);
+        m.headUrl = answeredAddress(_base, st.text(4));
         m.fromName = st.text(5);
         m.isRead = static_cast<int8_t>(st.integer(6));
         list.push_back(std::move(m));
@@ -477,7 +554,7 @@ int64_t SqliteStorage::addNote(const Note& n)
         .bind(2, n.word.uid)
         .bind(3, n.word.name)
         .bind(4, n.word.time)
-        .bind(5, n.word.image)
+        .bind(5, storedAddress(_base, n.word.image))
         .bind(6, n.word.text)
         .bind(7, n.word.mark)
         .bind(8, n.word.param)
@@ -500,7 +577,7 @@ std::vector<Note> SqliteStorage::notes(int64_t board, int64_t before, int limit)
         n.word.uid = st.integer(1);
         n.word.name = st.text(2);
         n.word.time = st.integer(3);
-        n.word.image = st.text(4);
+        n.word.image = answeredAddress(_base, st.text(4));
         n.word.text = st.text(5);
         n.word.mark = static_cast<int8_t>(st.integer(6));
         n.word.param = static_cast<int32_t>(st.integer(7));
@@ -531,6 +608,14 @@ int64_t SqliteStorage::noteCountBelow(int64_t board, int64_t id)
 int64_t SqliteStorage::newestNoteId(int64_t board)
 {
     return scalar("SELECT COALESCE(MAX(id), 0) FROM notes WHERE board = ?1", board);
+}
+
+int64_t SqliteStorage::noteCountByWriter(int64_t board, int64_t writer, int64_t since)
+{
+    std::lock_guard lock(_mutex);
+    auto st = _db.prepare("SELECT COUNT(*) FROM notes WHERE board = ?1 AND writer = ?2 AND time >= ?3");
+    st.bind(1, board).bind(2, writer).bind(3, since);
+    return st.step() ? st.integer(0) : 0;
 }
 
 std::vector<TaskDef> SqliteStorage::tasks()
@@ -592,7 +677,7 @@ std::vector<KessaHouse::stLotteryItem> SqliteStorage::lotteryBoxes()
         box.boxId = static_cast<int32_t>(st.integer(0));
         box.price = static_cast<int32_t>(st.integer(1));
         box.name = st.text(2);
-        box.imageUrl = st.text(3);
+        box.imageUrl = answeredAddress(_base, st.text(3));
         box.desc = st.text(4);
         boxes.push_back(std::move(box));
     }
@@ -617,7 +702,7 @@ void SqliteStorage::putLotteryBox(const KessaHouse::stLotteryItem& box)
         .bind(1, box.boxId)
         .bind(2, box.price)
         .bind(3, box.name)
-        .bind(4, box.imageUrl)
+        .bind(4, storedAddress(_base, box.imageUrl))
         .bind(5, box.desc)
         .run();
     _db.prepare("DELETE FROM lottery_prizes WHERE box_id = ?1").bind(1, box.boxId).run();
@@ -636,7 +721,7 @@ void SqliteStorage::addPost(int64_t account, const std::string& text, const std:
     _db.prepare("INSERT INTO posts (account, text, picture, time) VALUES (?1, ?2, ?3, ?4)")
         .bind(1, account)
         .bind(2, text)
-        .bind(3, picture)
+        .bind(3, storedAddress(_base, picture))
         .bind(4, time)
         .run();
 }

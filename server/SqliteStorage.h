@@ -3,6 +3,7 @@
 #pragma once
 
 #include "server/Database.h"
+#include "server/PictureAddress.h"
 #include "server/Storage.h"
 
 #include <mutex>
@@ -13,6 +14,9 @@ class SqliteStorage : public Storage {
 public:
     // Raises StorageError when the file cannot be opened or migrated.
     explicit SqliteStorage(const std::string& path);
+
+    // Picture addresses are stored relative to this base from now on.
+    void setAddressBase(AddressBase base) { _base = std::move(base); }
 
     static int schemaVersion();
     int userVersion();
@@ -57,6 +61,7 @@ public:
     int64_t noteCountAbove(int64_t board, int64_t id) override;
     int64_t noteCountBelow(int64_t board, int64_t id) override;
     int64_t newestNoteId(int64_t board) override;
+    int64_t noteCountByWriter(int64_t board, int64_t writer, int64_t since) override;
 
     std::vector<TaskDef> tasks() override;
     void putTask(const TaskDef& task) override;
@@ -79,6 +84,7 @@ private:
     std::recursive_mutex _mutex;
     Database _db;
     int _depth = 0;
+    AddressBase _base;
 };
 
 } // namespace server

@@ -33,8 +33,11 @@ struct User {
     std::string noteText;       // the check-in note, "expression#pose#text"
     int64_t noteStamp = 0;
     int64_t boardReadMark = 0;  // highest note ID the owner has seen on the own board
-    std::string roleUrl;        // web-page pictures
+    std::string roleUrl;        // web-page pictures: the latest uploads reported for the page
     std::string roomUrl;
+    int64_t roleUrlTime = 0;    // when each was reported
+    int64_t roomUrlTime = 0;
+    bool pageHidden = false;    // the player's web page answers 404
 };
 
 struct Note {
@@ -101,6 +104,8 @@ public:
     virtual int64_t noteCountAbove(int64_t board, int64_t id) = 0;
     virtual int64_t noteCountBelow(int64_t board, int64_t id) = 0;
     virtual int64_t newestNoteId(int64_t board) = 0;
+    // Notes one writer put on one board at or after since.
+    virtual int64_t noteCountByWriter(int64_t board, int64_t writer, int64_t since) = 0;
 
     virtual std::vector<TaskDef> tasks() = 0;
     virtual void putTask(const TaskDef& task) = 0;

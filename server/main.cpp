@@ -2,10 +2,14 @@
 #include "server/ServerApp.h"
 #include "server/ServerLog.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // Whatever the server writes (database, pictures, lists) is its user's alone.
+    ::umask(077);
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const auto& a : args)
         if (a == "--help" || a == "-h") {

@@ -1,30 +1,39 @@
 // Load on the development server over loopback: many concurrent game clients and HTTP content
 // clients, bounded in count and time, with requests per second, p50 and p99 latency and the
 // error count; beside each, the same work without the network (in-process game handling, and
-// the smallest HTTP answer).
+// the smallest HTTP answer). Also the login's time for an unknown account beside a known one,
+// and the server's memory under clients that send but never read, beside its memory before.
+// A table of each row beside its peer closes the run.
 #include "game/protocol/messages/KessaHousePack.h"
 #include "server/HostWire.h"
 #include "server/ServerApp.h"
 #include "server/ServerLog.h"
 
-#include <asio.hpp>
+#include <boost/asio.hpp>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <thread>
 
 using namespace server;
 using namespace KessaHouse;
 using Clock = std::chrono::steady_clock;
+namespace asio = boost::asio;
 
 namespace {
 
 constexpr int kRequestsPerClient = 400;
 constexpr auto kTimeLimit = std::chrono::seconds(20);
+constexpr auto kNonReadingTime = std::chrono::seconds(30);
 constexpr const char* kPassword = "bench-password";
 
 void putWord(std::string& out, uint32_t v)
@@ -112,7 +121,7 @@ struct Server {
         config.gamePort = 0;
         config.httpPort = 0;
         config.demoPassword = kPassword;
-        config.threads = 4;
+        config.uploadsPerMinute = 0;
         config.complete();
         ServerOptions options;
         options.cheapHashing = true;
@@ -298,4 +307,156 @@ BENCHMARK(BM_HttpContent)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMill
 void BM_HttpTail(benchmark::State& state) { runHttp(state, {"/cgi/checkTailInfo.php"}); }
 BENCHMARK(BM_HttpTail)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
+// A login with a wrong password for a real account beside one for an account that does not
+// exist, with the hashing strength of a real server: the two must take the same time.
+void BM_Login(benchmark::State& state)
+{
+    auto& s = server();
+    static AccountService accounts(s.app->storage(), 24, false);
+    static const bool once = [] {
+        accounts.putAccount(20001, "the-real-password", "bench");
+        return true;
+    }();
+    (void)once;
+    const int64_t account = state.range(0) ? 20001 : 99999999;
+    Figures total;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < 8; ++i) {
+            const auto t0 = Clock::now();
+            if (accounts.login(account, "a-wrong-password", std::time(nullptr)))
+                ++total.errors;
+            total.micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        }
+        total.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    report(state, total);
+}
+BENCHMARK(BM_Login)->ArgName("known")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The resident size of this process (the server runs inside it), in MiB.
+double residentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Four clients that send requests for long replies as fast as they can and never read one: the
+// server's memory stays bounded (each connection's unread replies are capped, and a connection
+// that stays full is closed) rather than growing with what they send.
+void BM_NonReadingClients(benchmark::State& state)
+{
+    auto& s = server();
+    const int64_t me = s.app->storage().findAccount(10001)->uid;
+    for (int i = 0; i < 100; ++i) {
+        Message m;
+        m.time = std::time(nullptr) + i;
+        m.text = std::string(200, 'x');
+        m.fromUid = me;
+        m.type = 1;
+        s.app->storage().addMessage(me, m);
+    }
+    C2S_LoadRoleMsg list;
+    list.uid = me;
+    std::string burst;
+    for (int i = 0; i < 64; ++i)
+        burst += envelope(EnvelopeKind::Request, frameOf(list, me));
+    const double before = residentMiB();
+    double after = 0;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::atomic<int> reconnects{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 4; ++c)
+            clients.emplace_back([&] {
+                // A client the server closes for not reading comes straight back, as an attacker would.
+                while (!stop) {
+                    try {
+                        asio::io_context io;
+                        asio::ip::tcp::socket socket(io);
+                        socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"),
+                                                               static_cast<uint16_t>(s.app->gamePort())));
+                        asio::write(socket, asio::buffer(envelope(
+                                                EnvelopeKind::Session,
+                                                s.app->accounts().login(10001, kPassword, std::time(nullptr))->token)));
+                        while (!stop)
+                            asio::write(socket, asio::buffer(burst));
+                    } catch (const std::exception&) {
+                        ++reconnects;
+                    }
+                }
+            });
+        std::this_thread::sleep_for(kNonReadingTime);
+        after = residentMiB();
+        stop = true;
+        for (auto& t : clients)
+            t.join();
+        state.counters["closed_by_server"] = reconnects.load();
+    }
+    state.counters["rss_before_MiB"] = before;
+    state.counters["rss_after_MiB"] = after;
+}
+BENCHMARK(BM_NonReadingClients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps each run's counters for the closing table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred)
+                for (const auto& [name, counter] : run.counters)
+                    figures[run.benchmark_name()][name] = counter.value;
+    }
+
+    std::map<std::string, std::map<std::string, double>> figures;
+};
+
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    // Colour only for a terminal: a log file or a pipe gets the plain table.
+    const bool terminal = ::isatty(::fileno(stdout)) != 0;
+    RatioReporter reporter(terminal ? benchmark::ConsoleReporter::OO_ColorTabular
+                                    : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    struct Pair {
+        const char* row;
+        const char* peer;
+    };
+    const Pair pairs[] = {
+        {"BM_GameLoopback/1/iterations:1/real_time", "BM_GameInProcess/iterations:1/real_time"},
+        {"BM_GameLoopback/16/iterations:1/real_time", "BM_GameInProcess/iterations:1/real_time"},
+        {"BM_GameLoopback/64/iterations:1/real_time", "BM_GameInProcess/iterations:1/real_time"},
+        {"BM_HttpContent/1/iterations:1/real_time", "BM_HttpTail/1/iterations:1/real_time"},
+        {"BM_HttpContent/16/iterations:1/real_time", "BM_HttpTail/16/iterations:1/real_time"},
+        {"BM_Login/known:0/iterations:1/real_time", "BM_Login/known:1/iterations:1/real_time"},
+    };
+    auto& f = reporter.figures;
+    std::printf("\n%-44s %12s %10s   %-40s %12s %10s %8s\n", "row", "req/s", "p50 us", "peer", "req/s", "p50 us",
+                "p50 x");
+    for (const auto& p : pairs) {
+        if (!f.count(p.row) || !f.count(p.peer) || f[p.peer]["p50_us"] <= 0)
+            continue;
+        auto& a = f[p.row];
+        auto& b = f[p.peer];
+        std::printf("%-44s %12.0f %10.1f   %-40s %12.0f %10.1f %7.2fx\n", p.row, a["req_per_s"], a["p50_us"], p.peer,
+                    b["req_per_s"], b["p50_us"], a["p50_us"] / b["p50_us"]);
+    }
+    const char* memory = "BM_NonReadingClients/iterations:1/real_time";
+    if (f.count(memory) && f[memory]["rss_before_MiB"] > 0)
+        std::printf("%-44s %12s %10.1f   %-40s %12s %10.1f %7.2fx\n", "memory, 4 non-reading clients (MiB)", "",
+                    f[memory]["rss_after_MiB"], "memory before them (MiB)", "", f[memory]["rss_before_MiB"],
+                    f[memory]["rss_after_MiB"] / f[memory]["rss_before_MiB"]);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,7 +9,15 @@ using namespace KessaHouse;
 
 namespace {
 
-class EndToEndTest : public ServerFixture {};
+class EndToEndTest : public ServerFixture {
+protected:
+    // Many notes from few writers: the note limits are not what these tests are about.
+    void configure(ServerConfig& c) override
+    {
+        c.notesPerMinute = 0;
+        c.notesPerDay = 0;
+    }
+};
 
 template <typename Request>
 Request withUid(int64_t uid)
@@ -160,7 +168,8 @@ TEST_F(EndToEndTest, ConcurrentClientsAllGetTheirRepliesAndEveryWriteLands)
                 room.uid = client.uid;
                 room.items.resize(1);
                 room.items[0].itemId = 100210001;
-                room.items[0].x = static_cast<int16_t>(r);
+                room.items[0].x = static_cast<int16_t>(r % 20);
+                room.items[0].rotation = 2;
                 C2S_AddRoleBoard note;
                 note.uid = board;
                 note.text = std::to_string(c) + "/" + std::to_string(r);

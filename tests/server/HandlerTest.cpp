@@ -415,7 +415,7 @@ TEST_F(HandlerTest, LongListsAreCutToTheNewestEntriesThatFit)
 {
     for (int i = 0; i < 150; ++i) {
         Message m;
-        m.time = i;
+        m.time = now.load() + i; // newer than the seeded ones
         m.text = std::string(200, 'x');
         m.fromUid = bob.uid;
         m.type = 1;

@@ -1,6 +1,9 @@
 // The HTTP side over loopback: login, uploads and their limits, static serving that stays in
 // its directory, and the small information answers.
 #include "ServerTestSupport.h"
+#include "TestPictures.h"
+
+#include "server/PictureCheck.h"
 
 #include <httplib.h>
 
@@ -32,7 +35,7 @@ protected:
         const std::string request = "GET " + target + " HTTP/1.1\r\nHost: test\r\nConnection: close\r\n\r\n";
         asio::write(socket, asio::buffer(request));
         std::string response;
-        asio::error_code ec;
+        boost::system::error_code ec;
         char buf[4096];
         for (;;) {
             const size_t n = socket.read_some(asio::buffer(buf), ec);
@@ -63,8 +66,8 @@ protected:
     }
 };
 
-const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'p');
-const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'j');
+const std::string kPng = pngOf();
+const std::string kJpeg = jpegOf();
 
 TEST_F(HttpTest, LoginGivesATokenThatOpensAGameSessionAndIsNeverLogged)
 {
@@ -146,7 +149,7 @@ TEST_F(HttpTest, UploadLimits)
         {"empty body", "", t, 400},
         {"not a picture", "GIF89a plain text", t, 415},
         {"a script named png", "<?php echo 1; ?>", t, 415},
-        {"just above the cap", kPng + std::string(static_cast<size_t>(config.uploadMaxBytes), 'x'), t, 413},
+        {"just above the cap", pngOf(paddedTo(static_cast<size_t>(config.uploadMaxBytes) + 1)), t, 413},
     };
     for (const auto& c : cases) {
         auto res = upload(c.data, c.bearer);
@@ -154,7 +157,9 @@ TEST_F(HttpTest, UploadLimits)
         EXPECT_EQ(res->status, c.status) << c.what;
     }
     // Exactly at the cap is accepted.
-    auto res = upload(kPng + std::string(static_cast<size_t>(config.uploadMaxBytes) - kPng.size(), 'x'), t);
+    const std::string atCap = pngOf(paddedTo(static_cast<size_t>(config.uploadMaxBytes)));
+    ASSERT_EQ(atCap.size(), static_cast<size_t>(config.uploadMaxBytes));
+    auto res = upload(atCap, t);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     // A form part's file name is never used.
@@ -266,6 +271,218 @@ TEST_F(HttpTest, PostsAndFeedbackAreStoredForASession)
     EXPECT_EQ(tooLong->status, 413);
     EXPECT_EQ(app->storage().feedbackCount(), 1);
     EXPECT_EQ(app->storage().postCount(), 1);
+}
+
+
+// Spoils a good PNG at one byte.
+std::string withByte(std::string data, size_t at, char value)
+{
+    data[at] = value;
+    return data;
+}
+
+TEST_F(HttpTest, UploadsAreCheckedAsWholePicturesAndServedAsWhatTheyAre)
+{
+    const std::string t = token();
+    PngParts withText;
+    withText.before = pngChunk("tEXt", std::string("Comment\0hi", 10));
+    PngParts shortPixels;
+    shortPixels.extraRows = -1;
+    PngParts longPixels;
+    longPixels.extraRows = 1;
+    PngParts trailing;
+    trailing.after = "<html><script>alert(1)</script></html>";
+    PngParts unknownCritical;
+    unknownCritical.before = pngChunk("ABCD", "x");
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    const std::string idat = pngChunk("IDAT", zlibOf(std::string(3 * 13, '\0')));
+    struct Case {
+        const char* what;
+        std::string data;
+        int status;
+        const char* type;
+    };
+    const std::vector<Case> cases = {
+        {"a PNG", pngOf(), 200, "image/png"},
+        {"a PNG with a text chunk", pngOf(withText), 200, "image/png"},
+        {"a JPEG", jpegOf(), 200, "image/jpeg"},
+        {"the first 100 bytes of a PNG", pngOf(paddedTo(400)).substr(0, 100), 415, nullptr},
+        {"a PNG signature and a web page", signature + "<html><body>hello</body></html>", 415, nullptr},
+        {"a chunk with a wrong CRC", withByte(pngOf(), 8 + 8 + 13 + 1, '\x01'), 415, nullptr},
+        {"pixels cut short", pngOf(shortPixels), 415, nullptr},
+        {"pixels beyond the size", pngOf(longPixels), 415, nullptr},
+        {"a page after IEND", pngOf(trailing), 415, nullptr},
+        {"no IEND", pngOf().substr(0, pngOf().size() - 12), 415, nullptr},
+        {"an unknown critical chunk", pngOf(unknownCritical), 415, nullptr},
+        {"4097 pixels wide", signature + pngChunk("IHDR", ihdrOf(4097, 1)) + idat + pngChunk("IEND", ""), 415, nullptr},
+        {"0 pixels high", signature + pngChunk("IHDR", ihdrOf(4, 0)) + idat + pngChunk("IEND", ""), 415, nullptr},
+        {"a palette picture without a palette",
+         signature + pngChunk("IHDR", ihdrOf(4, 3, 8, 3)) + pngChunk("IDAT", zlibOf(std::string(15, '\0'))) +
+             pngChunk("IEND", ""),
+         415, nullptr},
+        {"a JPEG without EOI", jpegOf(8, 8, false), 415, nullptr},
+        {"a JPEG of width 0", jpegOf(0, 8), 415, nullptr},
+        {"a JPEG 5000 high", jpegOf(8, 5000), 415, nullptr},
+        {"a JPEG start and text", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'j'), 415, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto res = upload(c.data, t);
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+        if (c.status != 200 || res->status != 200)
+            continue;
+        const auto at = res->body.find("/pictures/");
+        const std::string path = res->body.substr(at, res->body.find('"', at) - at) + ".png";
+        auto served = client().Get(path.c_str());
+        ASSERT_TRUE(served) << c.what;
+        EXPECT_EQ(served->get_header_value("Content-Type"), c.type) << c.what;
+        EXPECT_EQ(served->body, c.data) << c.what;
+    }
+}
+
+TEST_F(HttpTest, TheUploadCapIsTheSameWhateverTheContentType)
+{
+    const std::string t = token();
+    const std::string picture = pngOf(paddedTo(20000));
+    httplib::Headers headers{{"Authorization", "Bearer " + t}};
+    for (const char* type : {"application/x-www-form-urlencoded", "image/png", "text/plain", "application/octet-stream"}) {
+        auto res = client().Post("/cgi/upload", headers, picture, type);
+        ASSERT_TRUE(res) << type;
+        EXPECT_EQ(res->status, 200) << type << ": " << res->body;
+        auto tooLarge = client().Post("/cgi/upload", headers, pngOf(paddedTo(static_cast<size_t>(config.uploadMaxBytes) + 100)), type);
+        ASSERT_TRUE(tooLarge) << type;
+        EXPECT_EQ(tooLarge->status, 413) << type;
+    }
+}
+
+class UploadLimitTest : public HttpTest {
+protected:
+    void configure(ServerConfig& c) override { c.uploadsPerMinute = 3; }
+};
+
+TEST_F(UploadLimitTest, EachAccountUploadsOnlySoOftenAMinute)
+{
+    LogCapture log;
+    const std::string t = token();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(upload(pngOf(), t)->status, 200) << i;
+    auto refused = upload(pngOf(), t);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_NE(refused->body.find("\"ret\":6"), std::string::npos);
+    EXPECT_NE(log.all().find("upload limit of 3 a minute reached by account 10001"), std::string::npos);
+    // Refused pictures do not count, and the minute passes.
+    now += 61;
+    EXPECT_EQ(upload(pngOf(), t)->status, 200);
+}
+
+TEST_F(HttpTest, TheServersFilesAreItsUsersAlone)
+{
+    // A data directory that was open to others before the server started is closed now.
+    std::filesystem::permissions(config.dataDir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    app.reset();
+    ServerOptions options;
+    options.cheapHashing = true;
+    options.clock = [this] { return now.load(); };
+    app = std::make_unique<ServerApp>(config, options);
+    app->start();
+    ASSERT_EQ(upload(pngOf(), token())->status, 200);
+    namespace fs = std::filesystem;
+    int files = 0;
+    EXPECT_EQ(fs::status(config.dataDir).permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const auto& entry : fs::recursive_directory_iterator(config.dataDir)) {
+        const auto mode = entry.status().permissions() & fs::perms::all;
+        if (entry.is_directory()) {
+            EXPECT_EQ(mode, fs::perms::owner_all) << entry.path();
+        } else {
+            ++files;
+            EXPECT_EQ(mode, fs::perms::owner_read | fs::perms::owner_write) << entry.path();
+        }
+    }
+    EXPECT_GE(files, 4); // the database with its journal files, the lists, the picture
+}
+
+
+class VerifyCodeTest : public HttpTest {
+protected:
+    void configure(ServerConfig& c) override { c.fixedVerifyCode = "4071"; }
+
+    httplib::Result login(const std::string& password)
+    {
+        return client().Post("/account/login", "account=10001&password=" + password, "application/x-www-form-urlencoded");
+    }
+    static std::string challengeIn(const std::string& body)
+    {
+        const auto at = body.find("\"challenge\":\"");
+        return at == std::string::npos ? std::string() : body.substr(at + 13, 32);
+    }
+    httplib::Result commit(const std::string& challenge, const std::string& code)
+    {
+        return client().Post("/account/verify", "challenge=" + challenge + "&code=" + code,
+                             "application/x-www-form-urlencoded");
+    }
+};
+
+TEST_F(VerifyCodeTest, ThreeWrongPasswordsBringAChallengeThatTheRightCodePasses)
+{
+    LogCapture log;
+    EXPECT_EQ(login("wrong-1")->status, 401);
+    EXPECT_EQ(login("wrong-2")->status, 401);
+    // The third failure itself is answered with a challenge.
+    auto third = login("wrong-3");
+    EXPECT_EQ(third->status, 403);
+    EXPECT_NE(third->body.find("\"ret\":7"), std::string::npos);
+    const std::string wrongAttempt = challengeIn(third->body);
+    ASSERT_EQ(wrongAttempt.size(), 32u);
+    // The right password now also needs the code; a right code completes that attempt only.
+    auto right = login(kDemoPassword);
+    ASSERT_EQ(right->status, 403);
+    const std::string rightAttempt = challengeIn(right->body);
+    ASSERT_EQ(rightAttempt.size(), 32u);
+    EXPECT_EQ(right->body.find("token"), std::string::npos);
+
+    // The picture is a whole PNG; fetching it again draws it anew.
+    auto picture = client().Get(("/account/verify-code/" + rightAttempt).c_str());
+    ASSERT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(checkPicture(picture->body), PictureKind::Png);
+    auto again = client().Get(("/account/verify-code/" + rightAttempt).c_str());
+    EXPECT_EQ(checkPicture(again->body), PictureKind::Png);
+    EXPECT_NE(again->body, picture->body);
+    EXPECT_EQ(client().Get(("/account/verify-code/" + std::string(32, 'f')).c_str())->status, 404);
+
+    // A wrong code counts as a failure and brings a new challenge for the same attempt.
+    auto wrongCode = commit(rightAttempt, "0000");
+    EXPECT_EQ(wrongCode->status, 403);
+    EXPECT_NE(wrongCode->body.find("\"ret\":8"), std::string::npos);
+    const std::string retry = challengeIn(wrongCode->body);
+    ASSERT_EQ(retry.size(), 32u);
+    EXPECT_EQ(commit(rightAttempt, "4071")->status, 400); // one time only
+    ASSERT_EQ(client().Get(("/account/verify-code/" + retry).c_str())->status, 200);
+    auto passed = commit(retry, "4071");
+    ASSERT_EQ(passed->status, 200) << passed->body;
+    EXPECT_NE(passed->body.find("\"token\":\""), std::string::npos);
+
+    // The right code on the attempt with the wrong password does not log in.
+    ASSERT_EQ(client().Get(("/account/verify-code/" + wrongAttempt).c_str())->status, 200);
+    EXPECT_EQ(commit(wrongAttempt, "4071")->status, 401);
+
+    const std::string lines = log.all();
+    EXPECT_NE(lines.find("login of account 10001 needs a verification code"), std::string::npos);
+    EXPECT_NE(lines.find("wrong verification code for account 10001"), std::string::npos);
+    EXPECT_EQ(lines.find(kDemoPassword), std::string::npos);
+    EXPECT_EQ(lines.find("wrong-3"), std::string::npos);
+}
+
+TEST_F(VerifyCodeTest, FailuresAgeOutAndOtherAccountsAreNotGuarded)
+{
+    EXPECT_EQ(login("a")->status, 401);
+    EXPECT_EQ(login("b")->status, 401);
+    EXPECT_EQ(client().Post("/account/login", "account=10002&password=" + std::string(kDemoPassword),
+                            "application/x-www-form-urlencoded")->status, 200);
+    now += 11 * 60;
+    EXPECT_EQ(login("c")->status, 401);
+    EXPECT_EQ(login(kDemoPassword)->status, 200);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "server/ServerLog.h"
 #include "tests/support/TempDirectory.h"
 
-#include <asio.hpp>
+#include <boost/asio.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +20,8 @@
 #include <vector>
 
 namespace server::test {
+
+namespace asio = boost::asio;
 
 inline constexpr const char* kDemoPassword = "test-demo-password";
 // Seeded players: 10001..10005 have roles (users 2..6), 10006 has none.
@@ -167,8 +169,13 @@ protected:
 // A small blocking client of the game port.
 class GameClient {
 public:
-    explicit GameClient(int port) : _socket(_io)
+    // A receive buffer size other than 0 is set before connecting (a client slow to take replies).
+    explicit GameClient(int port, int receiveBuffer = 0) : _socket(_io)
     {
+        if (receiveBuffer > 0) {
+            _socket.open(asio::ip::tcp::v4());
+            _socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
+        }
         _socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port)));
     }
 
@@ -179,7 +186,7 @@ public:
     std::optional<std::pair<EnvelopeKind, std::string>> receive()
     {
         uint8_t length[4];
-        asio::error_code ec;
+        boost::system::error_code ec;
         asio::read(_socket, asio::buffer(length), ec);
         if (ec)
             return std::nullopt;
