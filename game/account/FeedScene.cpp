@@ -247,6 +247,11 @@ void FeedScene::sendButtonClicked()
             avatar->setPosition({background->getContentSize().width * 0.5f, 50.0f});
             background->addChild(avatar);
         }
+        // Drawn as if the target were its parent: its corner on the target's corner.
+        if (background) {
+            background->setAnchorPoint({0.0f, 0.0f});
+            background->setPosition({0.0f, 0.0f});
+        }
         const engine::Size size = background ? background->getContentSize() : engine::Size{};
         share_->saveSnapShot(background.get(), size, kCheckInFile, 0, done);
         return;

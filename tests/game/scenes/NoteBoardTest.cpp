@@ -32,7 +32,6 @@ TEST_F(NoteBoardTest, PagesLoadOneAtATimeUntilTheLastAndCardsShowTheNotes)
     shot("board.png");
 
     // Scroll to the end again and again: each time the last card is built, one next page.
-    int pages = static_cast<int>(answers.size());
     for (int guard = 0; guard < 20 && RoleBoardManager::getInstance()->getCursorA() >= 0; ++guard) {
         const size_t before = answers.size();
         const float width = NoteScene::kCardWidth * static_cast<float>(board->getShownItems().size());
@@ -42,12 +41,13 @@ TEST_F(NoteBoardTest, PagesLoadOneAtATimeUntilTheLastAndCardsShowTheNotes)
             board->appendData(); // a second call while one runs sends nothing
             ASSERT_TRUE(runUntil([&] { return answers.size() > before && !board->getIndicator()->isAnimating(); }));
             EXPECT_EQ(answers.size(), before + 1) << "exactly one request per page";
-            ++pages;
         }
     }
     EXPECT_LT(RoleBoardManager::getInstance()->getCursorA(), 0) << "every page read";
-    EXPECT_GT(pages, 1) << "the seeded board has more than one page";
-    EXPECT_EQ(static_cast<int>(board->getShownItems().size()), total);
+    // Pages may also follow each other by themselves while the strip's last card is in view;
+    // a page asked for twice would show its notes twice.
+    EXPECT_GT(answers.size(), 1u) << "the seeded board has more than one page";
+    EXPECT_EQ(static_cast<int>(board->getShownItems().size()), total) << "every note once";
 
     // Past the last page nothing more is asked.
     const size_t done = answers.size();
