@@ -2,6 +2,7 @@
 #include "game/account/AccountLaunch.h"
 
 #include "game/account/LoginScene.h"
+#include "game/account/SocialScreenHooks.h"
 #include "game/account/SystemInfo.h"
 #include "game/app/LaunchHooks.h"
 
@@ -12,4 +13,5 @@ void installAccountLaunchHooks(bool visitor)
     hooks.createLoginScene = [] { return LoginScene::createScene(); };
     hooks.isLoginScene = [](engine::Scene* scene) { return dynamic_cast<LoginWrapScene*>(scene) != nullptr; };
     if (visitor) hooks.createFirstScene = [] { return LoginScene::createVisitorScene(); };
+    installSocialScreenHooks();
 }

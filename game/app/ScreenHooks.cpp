@@ -22,6 +22,7 @@ ScreenHooks defaultHooks()
     hooks.createDecorationEditor = missing<engine::Scene>("the decoration editor");
     hooks.createCheckIn = missing<engine::Node>("check-in");
     hooks.createSettings = missing<engine::Node>("settings");
+    hooks.createNoteWriting = missing<engine::Node, std::function<void()>>("note writing");
     return hooks;
 }
 

@@ -21,6 +21,9 @@ struct ScreenHooks {
     // Panels added to the home room.
     std::function<engine::Node*()> createCheckIn;
     std::function<engine::Node*()> createSettings;
+    // The note-writing screen over a friend's guestbook; `onClose` runs when it closes after a
+    // note was posted or when the player goes back.
+    std::function<engine::Node*(std::function<void()> onClose)> createNoteWriting;
 };
 
 // The process-wide hooks, filled with the defaults on first use.

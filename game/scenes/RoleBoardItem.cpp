@@ -16,7 +16,13 @@ std::string RoleBoardItem::getImageID(const std::string& url)
 {
     const size_t slash = url.rfind('/');
     if (slash == std::string::npos || slash + 1 == url.size()) return {};
-    return "RoleBoard_" + md5(url) + "_" + url.substr(slash + 1);
+    // The ID names a file in the thumbnail directory: the address's last component never
+    // holds "/", and one with a NUL or a backslash, or too long for a file name on every
+    // platform, gets no cached file at all.
+    std::string id = "RoleBoard_" + md5(url) + "_" + url.substr(slash + 1);
+    if (id.size() > kMaxImageIdLength || id.find('\0') != std::string::npos || id.find('\\') != std::string::npos)
+        return {};
+    return id;
 }
 
 const std::string& RoleBoardItem::getImagePath()

@@ -12,7 +12,9 @@ public:
     static RoleBoardItem* create(int64_t uid);
 
     // "RoleBoard_" + md5(url) + "_" + the last path component; empty when the address has no
-    // "/" or ends with one, since such an address names no file to cache.
+    // "/" or ends with one, since such an address names no file to cache, and empty when the
+    // ID would hold a NUL or a backslash or pass kMaxImageIdLength bytes.
+    static constexpr size_t kMaxImageIdLength = 100;
     static std::string getImageID(const std::string& url);
     // Where the card's online picture stores the downloaded photo; computed once.
     const std::string& getImagePath();
