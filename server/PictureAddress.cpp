@@ -25,6 +25,12 @@ bool isUploadPath(const std::string& path)
     return std::regex_match(path, pattern);
 }
 
+bool isAnimatedPicturePath(const std::string& path)
+{
+    static const std::regex pattern(std::string(kAnimatedPicturePath) + R"([a-z_]{1,40}\.png)");
+    return std::regex_match(path, pattern);
+}
+
 bool startsWith(const std::string& text, const std::string& prefix)
 {
     return !prefix.empty() && text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
@@ -79,7 +85,7 @@ bool isOwnPicture(const AddressBase& base, const std::string& address)
     if (!startsWith(address, base.baseUrl))
         return false;
     const std::string path = address.substr(base.baseUrl.size());
-    return isAvatarPath(path) || isUploadPath(path);
+    return isAvatarPath(path) || isUploadPath(path) || isAnimatedPicturePath(path);
 }
 
 bool isOwnUpload(const AddressBase& base, const std::string& address)

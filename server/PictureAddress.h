@@ -19,7 +19,11 @@ std::string storedAddress(const AddressBase& base, const std::string& address);
 std::string answeredAddress(const AddressBase& base, const std::string& stored);
 // The stored form of an address of an earlier start, whatever its base was.
 std::string storedFromAnyBase(const std::string& address);
-// True for an address this server hands out itself: its avatars and its uploaded pictures.
+// Where the content's animated pictures are served, below the base address.
+inline constexpr const char* kAnimatedPicturePath = "/content/animated/";
+
+// True for an address this server hands out itself: its avatars, its uploaded pictures and the
+// animated pictures of the content.
 bool isOwnPicture(const AddressBase& base, const std::string& address);
 // True for an address of a picture uploaded to this server ("<base-url>/pictures/<name>").
 bool isOwnUpload(const AddressBase& base, const std::string& address);

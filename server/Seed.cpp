@@ -1,6 +1,7 @@
 // The data a fresh database starts with.
 #include "server/Seed.h"
 
+#include "server/PictureAddress.h"
 #include "server/Profiles.h"
 #include "server/ServerLog.h"
 
@@ -23,14 +24,15 @@ struct DemoPlayer {
     int gender; // 0 male, 1 female
     bool hasRole;
     std::vector<int32_t> outfit; // clothing of the content's catalogue, of the player's gender
+    const char* animatedAvatar = nullptr; // a served animated picture instead of the drawn avatar
 };
 
 // The last one has no role yet, so that role creation can be played. Each wears an outfit of
 // its own; 小美's hair (210100004) is served as a download, so visiting her fetches it.
 const DemoPlayer kPlayers[] = {
     {10001, "小美", 1, true, {210100004, 210200001, 210300002, 210500001}},
-    {10002, "阿杰", 0, true, {220100001, 220200001, 220300001, 220500001, 220600001}},
-    {10003, "糖糖", 1, true, {210100001, 210400002, 210500002, 210800001}},
+    {10002, "阿杰", 0, true, {220100001, 220200001, 220300001, 220500001, 220600001}, "avatar_boy.png"},
+    {10003, "糖糖", 1, true, {210100001, 210400002, 210500002, 210800001}, "avatar_girl.png"},
     {10004, "大熊", 0, true, {220100003, 220200003, 220300002, 220500002, 230800001}},
     {10005, "米粒", 1, true, {230100003, 230200001, 210300003, 230500001, 210600001}},
     {10006, "新来的", 0, false, {}},
@@ -40,6 +42,15 @@ const char* const kNoteTexts[] = {
     "你家也好漂亮，回访一个，么啊~", "我来回访啦，亲，给好评哦", "看到你的房子，我和我的小伙伴们都惊呆了！",
     "刚躺在你床上碎觉了，好舒服~~~", "留下我的小脚印喽", "不小心在你家被绊倒了，55555~~~",
 };
+
+// The newest note on the first player's board carries an animated photo.
+const char* const kAnimatedNotePhoto = "note_heart.png";
+
+// The animated pictures are GIF files under ".png" names, since note cards fetch only those.
+std::string animatedPicture(const ServerConfig& config, const char* name)
+{
+    return config.baseUrl + kAnimatedPicturePath + name;
+}
 
 const char* const kWelcomeNote = "欢迎搬来！有空来我家坐坐，我们已经是好友啦~";
 
@@ -74,7 +85,8 @@ Protocol_RoleInfo demoRole(const ServerConfig& config, int64_t uid, const DemoPl
         item.itemId = id;
         role.finery.push_back(item);
     }
-    role.extra = avatarUrl(config, player.account, 100);
+    role.extra = player.animatedAvatar ? animatedPicture(config, player.animatedAvatar)
+                                       : avatarUrl(config, player.account, 100);
     role.uin = static_cast<uint32_t>(player.account);
     return role;
 }
@@ -129,6 +141,8 @@ std::vector<DemoAccount> seedIfEmpty(Storage& storage, AccountService& accounts,
                 note.word.text = kNoteTexts[static_cast<size_t>(k) % std::size(kNoteTexts)];
                 note.gender = role->gender;
                 note.word.mark = static_cast<int8_t>(role->gender == 1 ? 1 : 0);
+                if (i == 0 && k == count - 1)
+                    note.word.image = animatedPicture(config, kAnimatedNotePhoto);
                 storage.addNote(note);
             }
             const int64_t visitor = uids[(i + 1) % uids.size()];

@@ -196,6 +196,8 @@ TEST_F(PlayerWritesTest, APictureAddressIsOneThisServerHandsOut)
         {"an upload name that is not one", config.baseUrl + "/pictures/../../x", false},
         {"another account's avatar form", config.avatarHosts[1] + "/10001/10002/100", false},
         {"an uploaded picture", own, true},
+        {"a served animated picture", config.baseUrl + "/content/animated/avatar_boy.png", true},
+        {"another served file", config.baseUrl + "/content/lists/material.json", false},
         {"an avatar", config.avatarHosts[kAlice % 4] + "/10001/10001/50", true},
     };
     const auto before = *app->storage().findRole(alice.uid);

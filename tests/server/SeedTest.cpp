@@ -101,6 +101,27 @@ TEST_F(SeedTest, DemoRolesWearTheirOwnOutfitsFromTheCatalogue)
     EXPECT_EQ(outfits.size(), std::size_t(kNewcomer - kAlice));
 }
 
+TEST_F(SeedTest, SomeDemoPlayersAndANoteShowAnimatedPicturesTheServerServes)
+{
+    const std::string served = LUMICOT_SOURCE_DIR "/content/served/animated/";
+    const struct {
+        std::string address;
+        std::string file;
+    } pictures[] = {
+        {app->storage().findRole(uidOf(kBob))->extra, "avatar_boy.png"},
+        {app->storage().findRole(uidOf(kBob + 1))->extra, "avatar_girl.png"},
+        {app->storage().notes(uidOf(kAlice), 0, 1).front().word.image, "note_heart.png"},
+    };
+    for (const auto& p : pictures) {
+        EXPECT_EQ(p.address, config.baseUrl + "/content/animated/" + p.file);
+        std::ifstream in(served + p.file, std::ios::binary);
+        char head[6] = {};
+        in.read(head, sizeof head);
+        EXPECT_EQ(std::string(head, 6), "GIF89a") << p.file;
+    }
+    EXPECT_EQ(app->storage().findRole(uidOf(kAlice))->extra.find("/content/"), std::string::npos);
+}
+
 class GeneratedPasswordTest : public ServerFixture {
     void configure(ServerConfig& c) override { c.demoPassword.clear(); }
 };

@@ -26,6 +26,7 @@ import coverings  # noqa: E402
 import room  # noqa: E402
 import rooms  # noqa: E402
 import screens  # noqa: E402
+import animated_pictures  # noqa: E402
 import avatar  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
@@ -462,6 +463,7 @@ def generate(out_dir, preview_dir=None):
         bg.save(os.path.join(preview_dir, 'starter_room.png'))
 
     screens.write(out)
+    animated_pictures.write(out)
     avatar.generate(out, served, preview_dir)
 
     with open(os.path.join(HERE, 'content_readme.md'), encoding='utf-8') as f:
