@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/ScrollView.h"
@@ -113,9 +114,20 @@ bool CustomFaceScene::init()
     stand_ = find(node, kStandTag);
     engine::ui::Widget* content = find(node, kContentTag);
     if (!content) return true;
-    content->setContentSize(face::calculateContentSize(grid_));
+    // The panel fits whole cards at this visible size: the tab row takes the extra height on
+    // top, the page area the rest; the layout's places are then worked out again.
+    const engine::Size contentSize = face::calculateContentSize(grid_);
+    content->setContentSize(contentSize);
     tabRow_ = dynamic_cast<engine::ui::ScrollView*>(find(find(content, kTabPanelTag), kTabRowTag));
-    auto* pageView = dynamic_cast<engine::ui::PageView*>(find(find(content, kPagePanelTag), kPageViewTag));
+    engine::ui::Widget* pageArea = find(content, kPagePanelTag);
+    auto* pageView = dynamic_cast<engine::ui::PageView*>(find(pageArea, kPageViewTag));
+    const engine::Size pageSize{contentSize.width, contentSize.height - face::kExtraHeight};
+    if (pageArea) pageArea->setContentSize(pageSize);
+    if (pageView) pageView->setContentSize(pageSize);
+    for (engine::Node* panel : {static_cast<engine::Node*>(node), static_cast<engine::Node*>(content),
+                                static_cast<engine::Node*>(pageArea)}) {
+        if (auto* layout = dynamic_cast<engine::ui::Layout*>(panel)) layout->doLayout();
+    }
     if (pageView) {
         manager_ = engine::RefPtr<PageViewManager>(PageViewManager::create());
         manager_->setDataSource(this);

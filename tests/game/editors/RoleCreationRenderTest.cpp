@@ -8,6 +8,9 @@
 #include "game/avatar/CharacterManager.h"
 #include "game/catalogue/ResTable.h"
 #include "game/editors/CreateStyleScene.h"
+#include "game/editors/CustomFaceScene.h"
+#include "game/editors/browser/PageLayer.h"
+#include "game/editors/browser/PageViewManager.h"
 #include "tests/support/RenderHarness.h"
 #include "tests/support/TempDirectory.h"
 
@@ -93,6 +96,42 @@ TEST_F(StyleRenderTest, AThrowChangesTheFaceOnTheStand)
     }
     EXPECT_TRUE(harness.renderer().saveScreenshot(dir + "style-thrown-" + backend + ".png"));
     EXPECT_GT(changed, 0) << "a new face left the frame unchanged";
+}
+
+TEST_F(StyleRenderTest, TheFaceEditorShowsTabsAndCardsBesideTheAvatar)
+{
+    ASSERT_TRUE(harness.ok());
+    CharacterAI::setRandomSeed(5);
+    KessaHouse::Protocol_RoleInfo record{};
+    record.uid = 4242;
+    record.gender = 1;
+    scene_ = engine::RefPtr<engine::Scene>(CreateStyleScene::createSceneWithRoleInfo(record));
+    ASSERT_TRUE(scene_);
+    showFrame(scene_.get());
+    CreateStyleScene::fromScene(scene_.get())->customButtonClicked();
+    lumicot::test::stepFrames(2);
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    CustomFaceScene* editor = CustomFaceScene::fromScene(running);
+    ASSERT_NE(editor, nullptr);
+    showFrame(running);
+    showFrame(running);
+    const std::string dir = std::string(LUMICOT_BINARY_DIR) + "/test-output/editor/";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(harness.renderer().saveScreenshot(dir + "face-editor-" + harness.renderer().getBackendName() + ".png"));
+    // The first page holds a card per shown face shape, blank cards after them.
+    ASSERT_NE(editor->getPageViewManager(), nullptr);
+    PageLayer* page = editor->getPageViewManager()->getPageNode(0);
+    ASSERT_NE(page, nullptr);
+    const face::Grid& grid = editor->getGrid();
+    EXPECT_EQ(page->getChildrenCount(), static_cast<std::size_t>(grid.columns * grid.rows));
+    EXPECT_GE(editor->getPageViewManager()->getPageCount(), 1);
+    // Cards stay under the tab row: the resized panel places its parts again.
+    ASSERT_NE(editor->getTabRow(), nullptr);
+    const float tabBottom = editor->getTabRow()->convertToWorldSpace({0, 0}).y;
+    for (engine::Node* card : page->getChildren()) {
+        const float cardTop = card->convertToWorldSpace({0, card->getContentSize().height}).y;
+        EXPECT_LE(cardTop, tabBottom + 0.5f);
+    }
 }
 
 } // namespace
