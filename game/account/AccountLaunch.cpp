@@ -1,10 +1,22 @@
-// The account subsystem's start-up step.
+// The account subsystem's start-up steps: the version check, the login scene, visitor mode.
 #include "game/account/AccountLaunch.h"
 
+#include "game/account/LoginScene.h"
 #include "game/account/SystemInfo.h"
 #include "game/app/LaunchHooks.h"
 
-void installAccountLaunchHooks()
+#include <algorithm>
+
+void installAccountLaunchHooks(bool visitor)
 {
-    launchHooks().updateAppVersionInfo = [] { SystemInfo::getInstance()->updateAppVersionInfo(); };
+    LaunchHooks& hooks = launchHooks();
+    hooks.updateAppVersionInfo = [] { SystemInfo::getInstance()->updateAppVersionInfo(); };
+    hooks.createLoginScene = [] { return LoginScene::createScene(); };
+    hooks.isLoginScene = [](engine::Scene* scene) { return dynamic_cast<LoginWrapScene*>(scene) != nullptr; };
+    if (visitor) hooks.createFirstScene = [] { return LoginScene::createVisitorScene(); };
+}
+
+bool hasVisitorFlag(const std::vector<std::string>& arguments)
+{
+    return std::find(arguments.begin(), arguments.end(), "--visitor") != arguments.end();
 }

@@ -45,7 +45,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::ui::setDefaultFontFile(kGameFontFile);
     PushButton::installAsLayoutButton();
 
-    engine::Scene* first = launchHooks().createLoginScene();
+    engine::Scene* first = launchHooks().createFirstScene();
     if (!first) {
         engine::log("AppDelegate: the first scene could not be built");
         return false;

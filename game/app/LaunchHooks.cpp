@@ -16,6 +16,7 @@ LaunchHooks defaultHooks()
     };
     hooks.initResourceTable = [] {};
     hooks.createLoginScene = []() -> engine::Scene* { return StartScene::create(); };
+    hooks.createFirstScene = [] { return launchHooks().createLoginScene(); };
     hooks.isLoginScene = [](engine::Scene* scene) { return dynamic_cast<StartScene*>(scene) != nullptr; };
     hooks.updateAppVersionInfo = [] {};
     hooks.resetOwnUserId = [] {};

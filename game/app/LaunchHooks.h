@@ -19,6 +19,8 @@ struct LaunchHooks {
     std::function<void()> initResourceTable;
     // The first scene and the scene logout returns to (default: the start screen).
     std::function<engine::Scene*()> createLoginScene;
+    // The scene the game starts with (default: a new login scene).
+    std::function<engine::Scene*()> createFirstScene;
     // True when `scene` is the login scene (default: the start screen is).
     std::function<bool(engine::Scene*)> isLoginScene;
     // Refreshes the version and announcement information (default: nothing).

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
 
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
-    installAccountLaunchHooks();
+    installAccountLaunchHooks(hasVisitorFlag(options.rest));
 
     AppDelegate app;
     int status = app.run(options);

@@ -1,8 +1,8 @@
-// The game run as a player would start it, headless: a scripted screenshot of the start screen.
+// The game run as a player would start it, headless: the login screen and visitor mode in screenshots.
 #include "game/app/GameFont.h"
 #include "game/app/LoadingTips.h"
-#include "game/app/StartScene.h"
 
+#include "engine/base/Color.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/Image.h"
 #include "tests/support/TempDirectory.h"
@@ -46,42 +46,89 @@ int countPixels(const engine::Image& image, const Region& region, engine::Color4
     return count;
 }
 
-// A design-space box around a label centred at (x, y), as pixel rows counted from the top.
-Region around(float x, float y, float halfWidth, float halfHeight)
+// Runs the game headless with `script`; false (with the log) when it does not end well.
+::testing::AssertionResult play(const fs::path& work, const std::string& script, const std::string& flags = "")
 {
-    return {int(x - halfWidth), int(640 - y - halfHeight), int(x + halfWidth), int(640 - y + halfHeight)};
+    {
+        std::ofstream out(work / "script.txt");
+        out << script;
+    }
+    std::string command = std::string(LUMICOT_BINARY_DIR) + "/bin/lumicot-game --headless --script " +
+                          (work / "script.txt").string() + " --shots " + (work / "shots").string() +
+                          " --data-dir " + (work / "data").string() + " " + flags + " > " +
+                          (work / "log.txt").string() + " 2>&1";
+    if (std::system(command.c_str()) != 0) return ::testing::AssertionFailure() << readText(work / "log.txt");
+    return ::testing::AssertionSuccess();
 }
 
-TEST(HeadlessPlayTest, StartScreenShowsTheTitleAndATipOneSecondAfterLaunch)
+engine::RefPtr<engine::Image> shotOf(const fs::path& work, const std::string& name)
+{
+    engine::RefPtr<engine::Image> shot = engine::Image::create();
+    if (!shot->initWithImageFile((work / "shots" / (name + ".png")).string())) return nullptr;
+    return shot;
+}
+
+// The first screen is the login screen: its play and visit buttons stand in the lower middle.
+TEST(HeadlessPlayTest, StartScreenIsTheLoginScreenWithPlayAndVisit)
 {
     testing_support::TempDirectory temp;
     const fs::path work = temp.path();
     fs::create_directories(work / "data");
-    {
-        std::ofstream script(work / "start.txt");
-        script << "wait 1\nshot start\n";
-    }
-    std::string command = std::string(LUMICOT_BINARY_DIR) + "/bin/lumicot-game --headless --script " +
-                          (work / "start.txt").string() + " --shots " + (work / "shots").string() +
-                          " --data-dir " + (work / "data").string() + " > " + (work / "log.txt").string() +
-                          " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << readText(work / "log.txt");
-
-    engine::RefPtr<engine::Image> shot = engine::Image::create();
-    ASSERT_TRUE(shot->initWithImageFile((work / "shots" / "start.png").string()));
+    ASSERT_TRUE(play(work, "wait 1\nshot start\n"));
+    engine::RefPtr<engine::Image> shot = shotOf(work, "start");
+    ASSERT_TRUE(shot);
     ASSERT_EQ(shot->getWidth(), 1136);
     ASSERT_EQ(shot->getHeight(), 640);
 
-    const float centreX = 1136 / 2.0f;
-    Region title = around(centreX, StartScene::kTitleY, 200, StartScene::kTitleFontSize / 2);
-    Region tip = around(centreX, StartScene::kTipY, StartScene::kTipMaxWidth / 2, StartScene::kTipFontSize);
-    Region corner{0, 0, 60, 60};
+    const engine::Color4B playOrange{246, 156, 60, 255}, visitBlue{106, 181, 230, 255};
+    EXPECT_GT(countPixels(*shot, {430, 430, 710, 500}, playOrange, 10), 4000);
+    EXPECT_GT(countPixels(*shot, {460, 535, 680, 595}, visitBlue, 10), 2000);
+    // The panel with the account fields waits until the player asks for it.
+    EXPECT_NE(readText(work / "log.txt").find("LoginScene: enter"), std::string::npos);
+}
 
-    EXPECT_GT(countPixels(*shot, title, StartScene::kTitleColor, 8), 400);
-    EXPECT_GT(countPixels(*shot, tip, StartScene::kTipColor, 8), 150);
-    // The screen behind them is the background, not text.
-    EXPECT_EQ(countPixels(*shot, corner, StartScene::kBackgroundColor, 2), 60 * 60);
-    EXPECT_EQ(countPixels(*shot, corner, StartScene::kTitleColor, 8), 0);
+// Play on the desktop: there is no social-network application for a fast login, so the account
+// panel opens, and both start buttons stay usable.
+TEST(HeadlessPlayTest, PlayOpensTheAccountPanel)
+{
+    testing_support::TempDirectory temp;
+    const fs::path work = temp.path();
+    fs::create_directories(work / "data");
+    ASSERT_TRUE(play(work, "wait 1\nshot before\ntap 568 177\nwait 1\nshot panel\n"));
+    engine::RefPtr<engine::Image> before = shotOf(work, "before");
+    engine::RefPtr<engine::Image> panel = shotOf(work, "panel");
+    ASSERT_TRUE(before && panel);
+    const engine::Color4B cream{253, 248, 226, 255};
+    const Region inside{300, 340, 460, 380};
+    EXPECT_EQ(countPixels(*before, inside, cream, 6), 0);
+    EXPECT_GT(countPixels(*panel, inside, cream, 6), 5000) << "the account panel is open";
+    const engine::Color4B visitBlue{106, 181, 230, 255};
+    EXPECT_GT(countPixels(*panel, {460, 535, 680, 595}, visitBlue, 10), 2000) << "the visit button is back";
+}
+
+// Visitor mode: straight into the visitor's room with its avatar, which walks where tapped.
+TEST(HeadlessPlayTest, VisitorModeShowsTheVisitorRoomAndTheAvatarWalks)
+{
+    testing_support::TempDirectory temp;
+    const fs::path work = temp.path();
+    fs::create_directories(work / "data");
+    ASSERT_TRUE(play(work, "wait 4\nshot room\ntap 700 250\nwait 4\nshot walked\n", "--visitor"));
+    engine::RefPtr<engine::Image> room = shotOf(work, "room");
+    engine::RefPtr<engine::Image> walked = shotOf(work, "walked");
+    ASSERT_TRUE(room && walked);
+    const std::string log = readText(work / "log.txt");
+    EXPECT_EQ(log.find("LoginScene: enter"), std::string::npos) << "visitor mode skips the login";
+    EXPECT_NE(log.find("MyRoomScene: enter"), std::string::npos);
+
+    const engine::Color4B hair{158, 96, 52, 255};
+    const Region start{200, 420, 300, 540};    // around tile (12, 22)
+    const Region target{620, 300, 780, 420};   // around the tapped point (700, 390 from the top)
+    EXPECT_GT(countPixels(*room, start, hair, 12), 300) << "the avatar stands at its first tile";
+    EXPECT_LT(countPixels(*walked, start, hair, 12), 30) << "and has left it";
+    EXPECT_GT(countPixels(*walked, target, hair, 12), 300) << "for the tapped point";
+    // The guest card's dark name bar at the top left, and no home or social panels.
+    const engine::Color4B nameBar{95, 105, 107, 255};
+    EXPECT_GT(countPixels(*room, {140, 58, 240, 86}, nameBar, 12), 800);
 }
 
 // Decodes UTF-8 into code points (the tips are well-formed).

@@ -1,0 +1,261 @@
+// The home room with 150 items and two walking avatars: one engine frame against a raw SDL
+// loop drawing the same quads.
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/avatar/Character.h"
+#include "game/avatar/CharacterManager.h"
+#include "game/catalogue/ResTable.h"
+#include "game/room/DecorationManager.h"
+#include "game/room/IsometricScene.h"
+#include "game/scenes/FriendManager.h"
+#include "game/scenes/MyRoomScene.h"
+#include "tests/game/protocol/FakeHostServices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr size_t kItems = 150;
+constexpr int64_t kOwnId = 7, kOwnerId = 8;
+
+class FrameRecorder : public engine::Renderer {
+public:
+    struct Quad {
+        engine::RefPtr<engine::Texture> texture;
+        engine::TexturedQuad quad;
+    };
+    void beginFrame(const engine::Color4B&) override { quads.clear(); }
+    void endFrame() override {}
+    void drawQuad(engine::Texture* texture, const engine::TexturedQuad& quad) override { quads.push_back({texture, quad}); }
+    void pushClip(const engine::Rect&) override {}
+    void popClip() override {}
+    void addCommand(std::function<void()> command) override { command(); }
+    std::vector<Quad> quads;
+};
+
+class VersionedHost : public FakeHostServices {
+public:
+    int getAppVersionCode() override { return 100; }
+};
+
+// Fills a scratch room through the placement rules (floor items, then wall items) until it
+// holds 150 items; the home room then shows the same list.
+RoomItemList furnish()
+{
+    engine::RefPtr<IsometricScene> room = IsometricScene::create({2000, 1000});
+    engine::RefPtr<engine::Scene> holder = engine::Scene::create();
+    holder->addChild(room.get());
+    std::vector<DecorationItem*> floorItems, wallItems;
+    for (const auto& material : ResTable::getInstance()->getDecorationItems()) {
+        auto* r = dynamic_cast<DecorationItem*>(material.get());
+        if (!r || r->isSummaryOnly()) continue;
+        if (r->getTypeId() == DecorationItem::DecoPositionWall) wallItems.push_back(r);
+        else if (r->getTypeId() == DecorationItem::DecoPositionFloor && r->getTileSize3D().xw * r->getTileSize3D().yl <= 1)
+            floorItems.push_back(r);
+    }
+    RoomItemList placed;
+    std::map<int, int> indexes;
+    auto tryAt = [&](DecorationItem* r, float x, float y, DecorationRotation rotation) {
+        if (placed.size() >= kItems || !r->canRotateTo(rotation)) return;
+        engine::RefPtr<RoomDecorationItem> item = RoomDecorationItem::create(r->getId(), indexes[r->getId()], rotation, {x, y, 0});
+        if (!room->addSprite(item)) return;
+        ++indexes[r->getId()];
+        placed.push_back(item);
+    };
+    const engine::Rect floor = room->getFloorZone();
+    size_t n = 0;
+    for (float v = 2; v <= 6; ++v) {
+        for (float u = 0; u < floor.size.width; ++u) {
+            tryAt(wallItems[n++ % wallItems.size()], floor.getMinX() - 6 + v, floor.getMinY() + u, Rotation0);
+            tryAt(wallItems[n++ % wallItems.size()], floor.getMinX() + u, floor.getMinY() - 6 + v, Rotation90);
+        }
+    }
+    // Every other floor tile, leaving lanes for the avatars, then more where still needed.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (float y = floor.getMinY(); y < floor.getMaxY(); ++y) {
+            for (float x = floor.getMinX(); x < floor.getMaxX(); ++x) {
+                if ((int(x) + int(y)) % 2 == 0 && (pass == 1 || int(y) % 4 != 2)) {
+                    tryAt(floorItems[n++ % floorItems.size()], x, y, Rotation0);
+                }
+            }
+        }
+    }
+    return placed;
+}
+
+KessaHouse::Protocol_RoleInfo role(int64_t uid)
+{
+    KessaHouse::Protocol_RoleInfo record;
+    record.uid = uid;
+    record.gender = 1;
+    record.nickname = "bench";
+    return record;
+}
+
+struct Stage {
+    Stage()
+    {
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        window = SDL_CreateWindow("bench", 0, 0, 1136, 640, SDL_WINDOW_HIDDEN | engine::SdlRenderer::windowFlags());
+        renderer = engine::SdlRenderer::create(window);
+        host::setServices(&host);
+        auto* files = engine::FileUtils::getInstance();
+        files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content"});
+        files->setWritablePath(std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lumicot-bench-home/");
+        ResTable::getInstance()->init();
+        auto* director = engine::Director::getInstance();
+        director->setRenderer(renderer.get());
+        engine::setLogSink([](const std::string&) {});
+        RoomItemList items = furnish();
+        DecorationManager::getInstance()->setRoomItems(items);
+        itemCount = DecorationManager::getInstance()->getRoomItems().size();
+        CharacterManager* characters = CharacterManager::getInstance();
+        characters->setOwnUserId(kOwnId);
+        characters->addCharacterModel(role(kOwnId));
+        characters->addCharacterModel(role(kOwnerId));
+        FriendManager::getInstance()->setRoomOwnerID(kOwnerId); // visiting: the owner walks too
+        scene = MyRoomScene::createScene();
+        director->runWithScene(scene.get());
+        for (int i = 0; i < 3; ++i) director->mainLoop(1.0f / 60);
+        for (engine::Node* child : scene->getChildren()) {
+            if (auto* r = dynamic_cast<MyRoomScene*>(child)) home = r;
+        }
+        engine::setLogSink(nullptr);
+        if (itemCount != kItems || !home || !home->getPlayer() || !home->getOwner()) {
+            std::fprintf(stderr, "bench_home_room: %zu items, player %d, owner %d\n", itemCount,
+                         home && home->getPlayer(), home && home->getOwner());
+            std::exit(1);
+        }
+        director->setRenderer(&recorder);
+        director->mainLoop(1.0f / 60);
+        director->setRenderer(renderer.get());
+    }
+    // Keeps the player walking between two far tiles; the owner walks on its own.
+    void keepWalking()
+    {
+        Character* player = home->getPlayer();
+        if (player->isActionRunning()) return;
+        CharacterRoomActions* actions = home->getRoomActions();
+        toFar = !toFar;
+        actions->walkPlayerTo(actions->pointOfTile(toFar ? engine::Vec2(20, 20) : engine::Vec2(12, 22)));
+    }
+    SDL_Window* window = nullptr;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    VersionedHost host;
+    engine::RefPtr<engine::Scene> scene;
+    MyRoomScene* home = nullptr;
+    size_t itemCount = 0;
+    bool toFar = false;
+    FrameRecorder recorder;
+};
+
+Stage& stage()
+{
+    static Stage s;
+    return s;
+}
+
+void finishFrame(engine::SdlRenderer& r)
+{
+    uint32_t pixel;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(r.getSdlRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+}
+
+void BM_HomeRoomFrameEngine(benchmark::State& state)
+{
+    Stage& s = stage();
+    auto* director = engine::Director::getInstance();
+    for (auto _ : state) {
+        s.keepWalking();
+        director->mainLoop(1.0f / 60);
+        finishFrame(*s.renderer);
+    }
+    state.counters["quads"] = double(s.recorder.quads.size());
+    state.SetLabel(s.renderer->getBackendName());
+}
+BENCHMARK(BM_HomeRoomFrameEngine)->Unit(benchmark::kMillisecond);
+
+// The quads of one home-room frame, one SDL_RenderGeometry per run of quads sharing a texture.
+void BM_HomeRoomFrameRawSdl(benchmark::State& state)
+{
+    Stage& s = stage();
+    SDL_Renderer* sdl = s.renderer->getSdlRenderer();
+    struct Run {
+        SDL_Texture* texture;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+    std::vector<Run> runs;
+    for (const auto& q : s.recorder.quads) {
+        SDL_Texture* device = q.texture ? q.texture->deviceTextureFor(s.renderer->getSerial()) : nullptr;
+        if (runs.empty() || runs.back().texture != device) runs.push_back({device, {}, {}});
+        Run& run = runs.back();
+        int first = int(run.vertices.size());
+        for (int k = 0; k < 4; ++k) {
+            SDL_Vertex v;
+            v.position = {q.quad.positions[k].x, 640 - q.quad.positions[k].y};
+            v.color = {q.quad.color.r, q.quad.color.g, q.quad.color.b, q.quad.color.a};
+            v.tex_coord = {q.quad.texCoords[k].x, q.quad.texCoords[k].y};
+            run.vertices.push_back(v);
+        }
+        for (int i : {0, 1, 2, 2, 1, 3}) run.indices.push_back(first + i);
+    }
+    for (auto _ : state) {
+        s.renderer->beginFrame({0, 0, 0, 255});
+        for (const Run& run : runs) {
+            SDL_RenderGeometry(sdl, run.texture, run.vertices.data(), int(run.vertices.size()), run.indices.data(),
+                               int(run.indices.size()));
+        }
+        s.renderer->endFrame();
+        finishFrame(*s.renderer);
+    }
+    state.counters["quads"] = double(s.recorder.quads.size());
+    state.SetLabel(s.renderer->getBackendName());
+}
+BENCHMARK(BM_HomeRoomFrameRawSdl)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double engine = cpu_["BM_HomeRoomFrameEngine"], raw = cpu_["BM_HomeRoomFrameRawSdl"];
+        std::printf("bench_home_room on %s: home room (150 items, 2 walking avatars) / raw SDL frame, CPU %.2fx\n",
+                    stage().renderer->getBackendName().c_str(), raw > 0 ? engine / raw : 0.0);
+    }
+
+private:
+    std::map<std::string, double> cpu_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

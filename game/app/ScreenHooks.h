@@ -1,0 +1,29 @@
+// The screens of higher folders that lower screens open, reached through named factories.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace engine {
+class Node;
+class Scene;
+} // namespace engine
+
+// Each entry returns the new scene or node, or null when its owner has not joined the game
+// yet (then one log line says which screen is missing). The folder that owns a screen installs
+// its entry at start-up; the caller pushes, replaces or adds what it gets.
+struct ScreenHooks {
+    // Role creation for a player without a role (the own game user ID, the account number).
+    std::function<engine::Scene*(int64_t uid, int64_t uin)> createRoleCreation;
+    // Pushed over the home room.
+    std::function<engine::Scene*()> createCloset;
+    std::function<engine::Scene*()> createDecorationEditor;
+    // Panels added to the home room.
+    std::function<engine::Node*()> createCheckIn;
+    std::function<engine::Node*()> createSettings;
+};
+
+// The process-wide hooks, filled with the defaults on first use.
+ScreenHooks& screenHooks();
+// Puts every hook back to its default (tests).
+void resetScreenHooks();
