@@ -48,10 +48,15 @@ TEST_F(AddressBaseTest, ARestartWithAnotherBaseAnswersWithIt)
     EXPECT_EQ(ask<S2C_LoadRole>(alice, role).role.extra, "http://avatars.example/10001/10001/100");
     C2S_LoadFriendList friends;
     friends.uid = alice.uid;
+    // Drawn avatars come from the avatar hosts, the animated ones of the content from the base.
+    auto followsTheBase = [](const std::string& address) {
+        return address.rfind("http://avatars.example/", 0) == 0 ||
+               address.rfind("http://pictures.example:9000/content/animated/", 0) == 0;
+    };
     for (const auto& f : ask<S2C_LoadFriendList>(alice, friends).friends)
-        EXPECT_EQ(f.avatar.rfind("http://avatars.example/", 0), 0u) << f.avatar;
+        EXPECT_TRUE(followsTheBase(f.avatar)) << f.avatar;
     for (const auto& m : ask<S2C_LoadRoleMsg>(alice, list).messages)
-        EXPECT_EQ(m.headUrl.rfind("http://avatars.example/", 0), 0u) << m.headUrl;
+        EXPECT_TRUE(followsTheBase(m.headUrl)) << m.headUrl;
     for (const auto& box : app->storage().lotteryBoxes())
         EXPECT_EQ(box.imageUrl.rfind("http://pictures.example:9000/content/thumbs/", 0), 0u) << box.imageUrl;
 

@@ -391,7 +391,7 @@ TEST_F(HandlerTest, FriendChangesTouchOnlyTheSessionUsersRelations)
     ASSERT_NE(bobItem, list.friends.end());
     EXPECT_EQ(bobItem->name, "阿杰");
     EXPECT_EQ(bobItem->uin, static_cast<uint32_t>(kBob));
-    EXPECT_EQ(bobItem->avatar, config.avatarHosts[kBob % 4] + "/10002/10002/100");
+    EXPECT_EQ(bobItem->avatar, config.baseUrl + "/content/animated/avatar_boy.png"); // the seed's animated one
 
     auto removed = ask<S2C_DeleteFriend>(alice, withUid<C2S_DeleteFriend>(bob.uid));
     EXPECT_EQ(removed.result, 0);
