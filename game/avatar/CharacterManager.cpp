@@ -1,6 +1,7 @@
 // Role records to avatar models, the presets, and the player's shared state.
 #include "game/avatar/CharacterManager.h"
 
+#include "game/app/UserAccount.h"
 #include "game/avatar/AvatarLog.h"
 #include "game/avatar/Character.h"
 #include "game/avatar/DefaultDress.h"
@@ -95,6 +96,11 @@ int CharacterManager::getMyGender() const
 {
     auto it = roleRecords_.find(ownUserId_);
     return it == roleRecords_.end() ? 1 : it->second.gender;
+}
+
+int64_t CharacterManager::getMyMivo() const
+{
+    return UserAccount::getInstance()->getAccountNumber();
 }
 
 void CharacterManager::addCharacterModel(const KessaHouse::Protocol_RoleInfo& record)

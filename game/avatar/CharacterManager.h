@@ -30,6 +30,8 @@ public:
     void updateRoleInfo(const KessaHouse::Protocol_RoleInfo& record);
     // 1 (female) without an own record.
     int getMyGender() const;
+    // The logged-in account's number, as the account store keeps it (0 before a login).
+    int64_t getMyMivo() const;
 
     void addCharacterModel(const KessaHouse::Protocol_RoleInfo& record);
     // The catalogue items of the worn list; unknown IDs are left out.

@@ -1,4 +1,5 @@
 // The character manager as a table of calls with no scene.
+#include "game/app/UserAccount.h"
 #include "tests/game/avatar/AvatarFixture.h"
 
 namespace {
@@ -56,6 +57,15 @@ TEST_F(CharacterManagerTest, RoleRecords)
 
     manager()->setOwnUserId(5);
     EXPECT_EQ(manager()->getMyGender(), 0);
+}
+
+TEST_F(CharacterManagerTest, MyMivoIsTheLoggedInAccountNumber)
+{
+    const int64_t before = UserAccount::getInstance()->getAccountNumber();
+    UserAccount::getInstance()->setAccountNumber(10003);
+    EXPECT_EQ(manager()->getMyMivo(), 10003);
+    UserAccount::getInstance()->setAccountNumber(before);
+    EXPECT_EQ(manager()->getMyMivo(), before);
 }
 
 TEST_F(CharacterManagerTest, ModelsFromRoleRecords)
