@@ -2,8 +2,10 @@
 #include "game/account/AccountLaunch.h"
 
 #include "game/account/LoginScene.h"
+#include "game/account/SettingScene.h"
 #include "game/account/SystemInfo.h"
 #include "game/app/LaunchHooks.h"
+#include "game/app/ScreenHooks.h"
 
 #include <algorithm>
 
@@ -13,6 +15,7 @@ void installAccountLaunchHooks(bool visitor)
     hooks.updateAppVersionInfo = [] { SystemInfo::getInstance()->updateAppVersionInfo(); };
     hooks.createLoginScene = [] { return LoginScene::createScene(); };
     hooks.isLoginScene = [](engine::Scene* scene) { return dynamic_cast<LoginWrapScene*>(scene) != nullptr; };
+    screenHooks().createSettings = [] { return SettingScene::createLayer(); };
     if (visitor) hooks.createFirstScene = [] { return LoginScene::createVisitorScene(); };
 }
 
