@@ -78,7 +78,6 @@ engine::Node* SettingScene::createLayer()
 
 SettingScene::~SettingScene()
 {
-    *alive_ = false;
     // The host's view lies above every scene: it must not outlive the panel.
     if (textView_) textView_->setVisible(false);
     if (auto* dispatcher = engine::Director::getInstance()->getEventDispatcher()) {
@@ -233,9 +232,9 @@ void SettingScene::listen(const char* event, std::function<void(void*)> handler)
 void SettingScene::later(std::function<void(SettingScene*)> work)
 {
     engine::RefPtr<SettingScene> self = this;
-    std::shared_ptr<bool> alive = alive_;
-    engine::runOnMainThread([self, alive, work = std::move(work)] {
-        if (*alive) work(self.get());
+    engine::runOnMainThread([self, work = std::move(work)] {
+        // A panel taken away meanwhile (logout, the back button) has nothing left to show.
+        if (self->getParent()) work(self.get());
     });
 }
 

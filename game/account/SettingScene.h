@@ -76,7 +76,7 @@ private:
     void addLabels();
     void initTextView();
     void listen(const char* event, std::function<void(void*)> handler);
-    // Continues on the main thread only while the panel still exists.
+    // Continues on the main thread only while the panel is still on screen.
     void later(std::function<void(SettingScene*)> work);
     void showDialog(const std::string& text, bool withCancel, const char* doneTitle,
                     std::function<void()> onDone);
@@ -93,8 +93,6 @@ private:
     engine::RefPtr<TextView> textView_;
     std::function<void()> closeCallback_;
     std::vector<engine::RefPtr<engine::EventListenerCustom>> listeners_;
-    // Shared with main-thread continuations, which check it before touching the panel.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool releaseOnExit_ = true;
     bool waitingForUpdate_ = false;
     bool sendingFeedback_ = false;

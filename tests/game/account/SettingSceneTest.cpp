@@ -346,7 +346,9 @@ TEST_F(SettingSceneTest, DeveloperPanelOpensOnlyAtTheUnlockCount)
         fresh->environmentButtonClicked();
         EnvironmentScene* developer = developerPanel(fresh);
         EXPECT_EQ(developer != nullptr, taps == SettingScene::kUnlockTaps);
-        if (developer) EXPECT_EQ(developer->getLocalZOrder(), SettingScene::kDeveloperZOrder);
+        if (developer) {
+            EXPECT_EQ(developer->getLocalZOrder(), SettingScene::kDeveloperZOrder);
+        }
         fresh->removeFromParent();
     }
 }
