@@ -49,6 +49,8 @@ public:
     // Shrinks the view so a picture of `size` fits the fit size; never enlarges.
     void updateContentScale(const engine::Size& size);
     void registListener(const std::string& name);
+    // A download was started and has not answered yet.
+    bool isWaiting() const { return listener_ != nullptr; }
     void unregistListener();
     void imageDownloadDidFinish(engine::EventCustom* event);
 
