@@ -25,6 +25,8 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/Toast.h"
 #include "game/app/UserAccount.h"
+#include "game/avatar/Character.h"
+#include "game/avatar/CharacterManager.h"
 #include "host/HostServices.h"
 
 #include <cstdio>
@@ -135,6 +137,14 @@ bool SettingScene::initPanel()
     loadAudioSwitchTexture(engine::UserDefault::getInstance()->getBoolForKey(AUDIO_ENABLED_CONFIG, true));
     addLabels();
     initTextView();
+    if (engine::ui::Widget* stand = root_->seekWidgetByTag(kStandTag)) {
+        avatar_ = CharacterManager::getInstance()->getMyself("shop");
+        if (avatar_) {
+            avatar_->setAnchorPoint({0.5f, 0.5f});
+            avatar_->setPosition(stand->getContentSize().width * 0.5f, 98);
+            stand->addChild(avatar_);
+        }
+    }
 
     listen(EVENT_GET_UPDATE_INFO, [this](void*) { getUpdateInfoCallback(); });
     listen(EVENT_KESSA_SEND_FEEDBACK, [this](void* data) {
@@ -242,6 +252,7 @@ void SettingScene::onEnter()
 {
     Layout::onEnter();
     releaseOnExit_ = true;
+    if (avatar_) avatar_->refreshDress();
 }
 
 void SettingScene::onExit()

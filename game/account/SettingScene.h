@@ -17,6 +17,8 @@ class Widget;
 } // namespace ui
 } // namespace engine
 
+class Character;
+
 class SettingScene : public engine::ui::Layout {
 public:
     static constexpr const char* kLayoutFile = "SettingUI_1.json";
@@ -24,7 +26,7 @@ public:
     static constexpr const char* kPlaceholder =
         "感谢使用Lumicot。请反馈使用中的意见和问题，谢谢。（10-1000个字符）";
     enum Tag {
-        kMainTag = 92, kFeedbackPanelTag = 93, kBackTag = 81, kChangeFaceTag = 85, kOptionsTag = 87,
+        kMainTag = 92, kFeedbackPanelTag = 93, kBackTag = 81, kStandTag = 84, kChangeFaceTag = 85, kOptionsTag = 87,
         kLogoutTag = 88, kSoundTag = 89, kFeedbackTag = 90, kVersionTag = 91, kBoxTag = 98,
         kCloseFormTag = 95, kSubmitTag = 101, kTextAreaTag = 100,
     };
@@ -65,6 +67,7 @@ public:
     engine::ui::Button* getButton(int tag) const;
     bool isWaitingForUpdate() const { return waitingForUpdate_; }
     bool isSendingFeedback() const { return sendingFeedback_; }
+    Character* getAvatar() const { return avatar_; }
 
     void onEnter() override;
     void onExit() override;
@@ -87,6 +90,8 @@ private:
     engine::ui::Widget* main_ = nullptr;
     engine::ui::Widget* feedback_ = nullptr;
     engine::ui::Widget* box_ = nullptr;
+    // The own avatar on the stand; null without an own role record.
+    Character* avatar_ = nullptr;
     engine::ui::Widget* footerArea_ = nullptr;
     engine::ui::Widget* counterArea_ = nullptr;
     int taps_ = 0;
