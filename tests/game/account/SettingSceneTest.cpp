@@ -7,7 +7,9 @@
 
 #include "engine/base/MainThread.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -24,6 +26,8 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/Toast.h"
 #include "engine/label/Label.h"
+
+#include <SDL.h>
 
 namespace {
 
@@ -378,6 +382,71 @@ TEST_F(SettingSceneTest, DeveloperSwitchesFlipTheirKeys)
     EXPECT_TRUE(EnvironmentScene::getEnv("someOtherKey"));
     developer->close_button_clicked();
     EXPECT_EQ(developer->getParent(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The rectangle handed to the host at creation, over visible widths and two view scales.
+class SettingTextViewFrameTest : public lumicot::test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        files = engine::FileUtils::getInstance();
+        savedPaths = files->getSearchPaths();
+        files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content/"});
+        host::setServices(&host_);
+    }
+    void TearDown() override
+    {
+        engine::GLView::install(nullptr);
+        engine::AutoreleasePool::getInstance().clear();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        host::setServices(nullptr);
+        files->setSearchPaths(savedPaths);
+        EngineTest::TearDown();
+    }
+    std::vector<int> rectFor(float width, float scale)
+    {
+        engine::RefPtr<engine::GLView> view = engine::GLView::createWithFrameSize("Lumicot", {width * scale, 640 * scale});
+        EXPECT_TRUE(view);
+        if (!view) return {};
+        view->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::FIXED_HEIGHT);
+        engine::GLView::install(view.get());
+        engine::Director::getInstance()->setVisibleSize({width, 640});
+        engine::RefPtr<SettingScene> panel = SettingScene::create();
+        EXPECT_TRUE(panel);
+        EXPECT_FLOAT_EQ(host_.view.createdScale, scale);
+        engine::GLView::install(nullptr);
+        return host_.view.rect;
+    }
+
+    engine::FileUtils* files = nullptr;
+    std::vector<std::string> savedPaths;
+    SettingsHost host_;
+};
+
+TEST_F(SettingTextViewFrameTest, RectangleInWholeScreenPixels)
+{
+    for (float width : {960.0f, 1136.0f, 1280.0f}) {
+        SCOPED_TRACE(width);
+        const std::vector<int> single = rectFor(width, 1);
+        const std::vector<int> twice = rectFor(width, 2);
+        ASSERT_EQ(single.size(), 4u);
+        ASSERT_EQ(twice.size(), 4u);
+        EXPECT_EQ(single[2], 600);
+        EXPECT_EQ(single[3], 240);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(twice[i], 2 * single[i]) << i;
+        // Inside the design screen, whatever the visible width.
+        EXPECT_GE(single[0], 0);
+        EXPECT_LE(single[0] + single[2], 1136);
+        EXPECT_GE(single[1], 0);
+        EXPECT_LE(single[1] + single[3], 640);
+    }
 }
 
 } // namespace
