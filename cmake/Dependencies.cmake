@@ -19,6 +19,8 @@ pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(GIF REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(GTest REQUIRED)
+# The windowed run test reads its window back from the X server.
+find_package(X11 REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(Protobuf REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

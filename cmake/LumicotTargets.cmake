@@ -1,9 +1,20 @@
 # Helpers that give every target of ours the same flags.
 
-# Warnings as errors apply to our own code only; dependencies come in as system includes.
+# Warnings as errors keep our own code clean where we build it (./lumicot and CI switch them on);
+# a user's build with another compiler version must not stop on a warning that version adds.
+# Dependencies come in as system includes, so their warnings never count.
+option(LUMICOT_WERROR "treat compiler warnings in our own code as errors" OFF)
+
 function(lumicot_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-                                           -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  # RapidJSON 1.1's iterator comparisons predate C++20's reversed operators: clang flags every
+  # `it != value.MemberEnd()` in our code although the operator it picks is the intended one.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-ambiguous-reversed-operator)
+  endif()
+  if(LUMICOT_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # lumicot_library(name SOURCES ... [LIBS ...])

@@ -4,6 +4,8 @@
 
 #include "tests/support/geometry/ReferenceOrderRects.h"
 
+#include "bench/support/ConsoleOutput.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
@@ -281,7 +283,9 @@ void registerFindPath()
             if (size == 256) {
                 jpsastar::JPSAStar search(c.grid);
                 long long ours = 0, theirs = 0;
-                for (const auto& [from, to] : c.queries) {
+                // Named copies, not a structured binding: clang 14 cannot capture those in a lambda.
+                for (const auto& query : c.queries) {
+                    const cv::Point from = query.first, to = query.second;
                     ours = std::max(ours, peakBytesOf([&] { search.findPath(from, to, false); }));
                     theirs = std::max(theirs, peakBytesOf([&] { boostCost(c, from, to); }));
                 }
@@ -302,6 +306,8 @@ void registerFindPath()
 // Collects every run's mean wall time so that ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(bench::consoleOptions()) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {

@@ -4,6 +4,8 @@
 
 #include "peer_messages.pb.h"
 
+#include "bench/support/ConsoleOutput.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -234,6 +236,8 @@ void registerAll()
 // Keeps each run's messages per second and encoded size for the closing table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(bench::consoleOptions()) {}
+
     struct Figure {
         double perSecond = 0;
         double bytes = 0;

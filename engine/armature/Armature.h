@@ -18,6 +18,8 @@ class Armature : public Node, public AnimationTarget {
 public:
     // nullptr when no data of that name is registered.
     static Armature* create(const std::string& name);
+    // Node's own init stays callable beside these.
+    using Node::init;
     bool init(const std::string& name);
     bool init(std::shared_ptr<const ArmatureData> data);
 

@@ -17,6 +17,8 @@ class Armature;
 class Bone : public Node {
 public:
     static Bone* create(const BoneData& data, Armature* armature);
+    // Node's own init stays callable beside this one.
+    using Node::init;
     bool init(const BoneData& data, Armature* armature);
 
     const BoneData& getBoneData() const { return data_; }

@@ -7,11 +7,13 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/ScriptRunner.h"
+#include "engine/platform/StartupChecks.h"
 #include "engine/scene/Director.h"
 
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace engine {
@@ -25,7 +27,19 @@ bool parseNumber(const std::string& text, double& out)
     try {
         std::size_t used = 0;
         out = std::stod(text, &used);
-        return used == text.size() && out >= 0;
+        return used == text.size() && std::isfinite(out) && out >= 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A frame count is whole: "10.5" frames would be cut to 10 without a word.
+bool parseCount(const std::string& text, long& out)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    try {
+        out = std::stol(text);
+        return true;
     } catch (const std::exception&) {
         return false;
     }
@@ -85,8 +99,7 @@ bool RunOptions::parse(int argc, char** argv, RunOptions& options, std::string* 
         } else if (arg == "--data-dir") {
             if (!value(options.dataDir)) return fail("--data-dir needs a directory");
         } else if (arg == "--frames") {
-            if (!value(text) || !parseNumber(text, number)) return fail("--frames needs a count");
-            options.frameLimit = long(number);
+            if (!value(text) || !parseCount(text, options.frameLimit)) return fail("--frames needs a count");
         } else if (arg == "--seconds") {
             if (!value(text) || !parseNumber(text, number)) return fail("--seconds needs a number");
             options.timeLimit = number;
@@ -182,8 +195,24 @@ int Application::run(const RunOptions& options)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
+    // The game cannot run without its writable files; finding out at the first save would lose
+    // what the player did until then.
+    const std::string dataDir =
+        options_.dataDir.empty() ? FileUtils::getInstance()->getWritablePath() : options_.dataDir;
+    std::string reason;
+    if (!checkWritableDirectory(dataDir, &reason)) {
+        log("cannot use %s as the data directory: %s", dataDir.c_str(), reason.c_str());
+        return 1;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         log("Application: SDL cannot start: %s", SDL_GetError());
+        return 1;
+    }
+    // Without a display SDL quietly falls back to a driver that shows nothing, and the game would
+    // run unseen until killed.
+    if (!options_.headless && isInvisibleVideoDriver(SDL_GetCurrentVideoDriver())) {
+        log("%s", kNoDisplayMessage);
+        SDL_Quit();
         return 1;
     }
     if (options_.headless) {

@@ -4,19 +4,34 @@
 #include "engine/base/Log.h"
 #include "engine/platform/GLView.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 namespace engine {
 
 namespace {
 
-int framesFor(float seconds)
+// A hair below a whole frame still counts as one, so "wait 1" is exactly 60 frames.
+double framesFor(double seconds)
 {
-    // A hair below a whole frame still counts as one, so "wait 1" is exactly 60 frames.
-    return seconds <= 0 ? 0 : static_cast<int>(std::ceil(seconds / ScriptRunner::kFrameTime - 1e-3));
+    return seconds <= 0 ? 0 : std::ceil(seconds / ScriptRunner::kFrameTime - 1e-3);
+}
+
+// Plain decimal numbers only: "12", "-3", "0.5", ".5"; no exponents, hexadecimal, inf or nan,
+// which the standard conversions would take.
+bool isDecimal(const std::string& word)
+{
+    static const std::regex decimal(R"(-?([0-9]+(\.[0-9]*)?|\.[0-9]+))");
+    return std::regex_match(word, decimal);
 }
 
 } // namespace
@@ -27,6 +42,7 @@ bool ScriptRunner::parse(const std::string& text, std::string* error)
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    double totalFrames = 0;
     auto fail = [&](const std::string& why) {
         if (error) *error = "script line " + std::to_string(number) + ": " + why;
         commands_.clear();
@@ -34,9 +50,11 @@ bool ScriptRunner::parse(const std::string& text, std::string* error)
     };
     while (std::getline(lines, line)) {
         ++number;
+        // A comment runs from its '#' to the end of the line, wherever it starts.
+        line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         std::string word;
-        if (!(words >> word) || word[0] == '#') continue;
+        if (!(words >> word)) continue;
         Command command{Command::Kind::Quit, {}, {}, number};
         std::size_t minimum = 0, maximum = 0;
         if (word == "wait") {
@@ -61,34 +79,57 @@ bool ScriptRunner::parse(const std::string& text, std::string* error)
             if (!(words >> command.name)) return fail("shot needs a name");
             if (command.name.find('/') != std::string::npos || command.name.find("..") != std::string::npos)
                 return fail("shot names stay inside the shots directory");
+        } else if (word == "await") {
+            command.kind = Command::Kind::Await;
+            if (!(words >> command.name)) return fail("await needs a file");
+            maximum = 1;
         } else if (word != "quit") {
             return fail("unknown command '" + word + "'");
         }
+        std::vector<double> values;
         std::string value;
         while (words >> value) {
-            if (value[0] == '#') break;
             if (command.kind == Command::Kind::Shot || command.kind == Command::Kind::Quit)
                 return fail("unexpected '" + value + "'");
-            try {
-                std::size_t used = 0;
-                float parsed = std::stof(value, &used);
-                if (used != value.size() || !std::isfinite(parsed)) throw std::invalid_argument(value);
-                command.numbers.push_back(parsed);
-            } catch (const std::exception&) {
-                return fail("'" + value + "' is not a number");
-            }
+            // Hundreds of digits are decimal too, but beyond a double's range.
+            const double parsed = isDecimal(value) ? std::strtod(value.c_str(), nullptr) : NAN;
+            if (!std::isfinite(parsed)) return fail("'" + value + "' is not a number");
+            values.push_back(parsed);
         }
-        if (command.numbers.size() < minimum || command.numbers.size() > maximum)
+        if (values.size() < minimum || values.size() > maximum)
             return fail(word + " takes " + std::to_string(minimum) +
                         (maximum > minimum ? " or " + std::to_string(maximum) : std::string()) + " numbers");
-        if ((command.kind == Command::Kind::Wait && command.numbers[0] < 0) ||
-            ((command.kind == Command::Kind::Drag || command.kind == Command::Kind::Pinch) &&
-             command.numbers.size() == 5 && command.numbers[4] < 0))
-            return fail("negative duration");
-        if (command.kind == Command::Kind::Pinch && (command.numbers[2] < 0 || command.numbers[3] < 0))
-            return fail("negative distance");
-        if (command.kind == Command::Kind::Wheel && command.numbers[2] != std::trunc(command.numbers[2]))
-            return fail("wheel steps are whole");
+        double seconds = 0, frames = 0;
+        switch (command.kind) {
+        case Command::Kind::Wait: seconds = values[0]; frames = framesFor(seconds); break;
+        case Command::Kind::Tap: frames = 2; break;
+        case Command::Kind::Drag:
+            seconds = values.size() == 5 ? values[4] : kDefaultDragSeconds;
+            frames = std::max(1.0, framesFor(seconds)) + 2;
+            break;
+        case Command::Kind::Pinch:
+            seconds = values.size() == 5 ? values[4] : kDefaultDragSeconds;
+            frames = std::max(1.0, framesFor(seconds)) + 3;
+            if (values[2] < 0 || values[3] < 0) return fail("negative distance");
+            break;
+        case Command::Kind::Wheel:
+            if (values[2] != std::trunc(values[2])) return fail("wheel steps are whole");
+            frames = std::abs(values[2]);
+            break;
+        case Command::Kind::Await:
+            seconds = values.empty() ? kDefaultAwaitSeconds : values[0];
+            frames = framesFor(seconds) + 1;
+            if (values.empty()) values.push_back(kDefaultAwaitSeconds);
+            break;
+        default: break;
+        }
+        if (seconds < 0) return fail("negative duration");
+        // Every frame of the script is counted in an int; a script that would run past its range
+        // (a wait of more than a year) is a mistake, not something to wrap around.
+        totalFrames += frames;
+        if (totalFrames > double(std::numeric_limits<int>::max()))
+            return fail(word + " goes beyond the frame counter's range");
+        for (double v : values) command.numbers.push_back(float(v));
         commands_.push_back(command);
     }
     return true;
@@ -96,6 +137,12 @@ bool ScriptRunner::parse(const std::string& text, std::string* error)
 
 bool ScriptRunner::loadFile(const std::string& path, std::string* error)
 {
+    std::error_code ignored;
+    // A directory opens like a file and reads as nothing, which would run an empty script.
+    if (std::filesystem::is_directory(path, ignored)) {
+        if (error) *error = "cannot read script " + path + ": it is a directory";
+        return false;
+    }
     std::ifstream file(path);
     if (!file) {
         if (error) *error = "cannot read script " + path;
@@ -103,6 +150,10 @@ bool ScriptRunner::loadFile(const std::string& path, std::string* error)
     }
     std::stringstream text;
     text << file.rdbuf();
+    if (file.bad()) {
+        if (error) *error = "cannot read script " + path;
+        return false;
+    }
     return parse(text.str(), error);
 }
 
@@ -133,15 +184,40 @@ void ScriptRunner::pinch(ScriptHost& host, const Vec2& centre, float from, float
     step(host);
 }
 
+bool ScriptRunner::await(ScriptHost& host, const Command& command)
+{
+    // Paced at the frame rate, so that game time keeps up with the clock while something outside
+    // (a test acting on a server) takes its time; the time-out is on the clock.
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto limit = std::chrono::duration<double>(command.numbers[0]);
+    const auto frame = std::chrono::duration<double>(kFrameTime);
+    const double maxFrames = framesFor(command.numbers[0]) + 1;
+    std::error_code ignored;
+    for (int stepped = 0;; ++stepped) {
+        if (std::filesystem::exists(command.name, ignored)) return true;
+        if (Clock::now() - start >= limit || stepped >= maxFrames) break;
+        step(host);
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(frame * (stepped + 1)));
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", command.numbers[0]);
+    error_ = "script line " + std::to_string(command.line) + ": " + command.name + " did not appear within " +
+             seconds + " s";
+    log("%s", error_.c_str());
+    return false;
+}
+
 bool ScriptRunner::run(ScriptHost& host, const std::string& shotsDir)
 {
     using Phase = ScriptHost::Phase;
     bool ok = true;
     frames_ = 0;
+    error_.clear();
     for (const Command& c : commands_) {
         switch (c.kind) {
         case Command::Kind::Wait:
-            for (int i = framesFor(c.numbers[0]); i > 0; --i) step(host);
+            for (int i = int(framesFor(c.numbers[0])); i > 0; --i) step(host);
             break;
         case Command::Kind::Tap:
             host.injectTouch(Phase::Began, 0, {c.numbers[0], c.numbers[1]});
@@ -151,7 +227,7 @@ bool ScriptRunner::run(ScriptHost& host, const std::string& shotsDir)
             break;
         case Command::Kind::Drag: {
             Vec2 from{c.numbers[0], c.numbers[1]}, to{c.numbers[2], c.numbers[3]};
-            int moves = std::max(1, framesFor(c.numbers.size() == 5 ? c.numbers[4] : kDefaultDragSeconds));
+            int moves = std::max(1, int(framesFor(c.numbers.size() == 5 ? c.numbers[4] : kDefaultDragSeconds)));
             host.injectTouch(Phase::Began, 0, from);
             step(host);
             for (int i = 1; i <= moves; ++i) {
@@ -164,12 +240,11 @@ bool ScriptRunner::run(ScriptHost& host, const std::string& shotsDir)
         }
         case Command::Kind::Pinch:
             pinch(host, {c.numbers[0], c.numbers[1]}, c.numbers[2], c.numbers[3],
-                  std::max(1, framesFor(c.numbers.size() == 5 ? c.numbers[4] : kDefaultDragSeconds)));
+                  std::max(1, int(framesFor(c.numbers.size() == 5 ? c.numbers[4] : kDefaultDragSeconds))));
             break;
         case Command::Kind::Wheel: {
             // Each step is the GL view's wheel pinch: began, a move at the starting spread, the
             // move to the new one, ended, all in one go, then a frame.
-            using Phase = ScriptHost::Phase;
             Vec2 centre{c.numbers[0], c.numbers[1]};
             int steps = int(c.numbers[2]);
             float from = 2 * GLView::kPinchRadius;
@@ -195,11 +270,15 @@ bool ScriptRunner::run(ScriptHost& host, const std::string& shotsDir)
             if (std::filesystem::path(name).extension() != ".png") name += ".png";
             std::string path = (std::filesystem::path(shotsDir) / name).string();
             if (!host.saveScreenshot(path)) {
-                log("script line %d: cannot save %s", c.line, path.c_str());
+                error_ = "script line " + std::to_string(c.line) + ": cannot save " + path;
+                log("%s", error_.c_str());
                 ok = false;
             }
             break;
         }
+        case Command::Kind::Await:
+            if (!await(host, c)) return false;
+            break;
         case Command::Kind::Quit:
             return ok;
         }

@@ -28,19 +28,20 @@ public:
     virtual bool saveScreenshot(const std::string& path) = 0;
 };
 
-// One command per line (blank lines and lines starting with '#' are ignored), coordinates in
-// design points with the origin at the bottom-left:
+// One command per line ('#' starts a comment anywhere on a line), decimal numbers, coordinates
+// in design points with the origin at the bottom-left:
 //   wait SECONDS                 step frames for that long
 //   tap X Y                      touch down, one frame, touch up, one frame
 //   drag X1 Y1 X2 Y2 [SECONDS]   down at the start, moves over that time (0.25 s), up at the end
 //   pinch X Y D1 D2 [SECONDS]    two fingers around (X, Y) from D1 to D2 points apart
 //   wheel X Y STEPS              what that many mouse-wheel steps at (X, Y) send
 //   shot NAME                    save the last frame as DIR/NAME.png
+//   await FILE [SECONDS]         step frames at the frame rate until FILE exists (60 s); fails after
 //   quit                         stop (the end of the script stops too)
 class ScriptRunner {
 public:
     struct Command {
-        enum class Kind { Wait, Tap, Drag, Pinch, Wheel, Shot, Quit } kind;
+        enum class Kind { Wait, Tap, Drag, Pinch, Wheel, Shot, Await, Quit } kind;
         std::vector<float> numbers;
         std::string name;
         int line = 0;
@@ -48,6 +49,7 @@ public:
 
     static constexpr float kFrameTime = 1.0f / 60.0f;
     static constexpr float kDefaultDragSeconds = 0.25f;
+    static constexpr float kDefaultAwaitSeconds = 60.0f;
     // The fingers of pinches, as the GL view's wheel uses them.
     static constexpr int kPinchIds[2] = {1, 2};
 
@@ -57,15 +59,19 @@ public:
     const std::vector<Command>& getCommands() const { return commands_; }
 
     // Runs every command against `host`, saving shots under `shotsDir` (created when missing).
-    // Returns false when a screenshot could not be saved.
+    // Returns false when a screenshot could not be saved (the rest still runs) or an await timed
+    // out (the run stops there); getError() then names the line.
     bool run(ScriptHost& host, const std::string& shotsDir);
     int getFramesRun() const { return frames_; }
+    const std::string& getError() const { return error_; }
 
 private:
     void step(ScriptHost& host);
+    bool await(ScriptHost& host, const Command& command);
     void pinch(ScriptHost& host, const Vec2& centre, float from, float to, int moves);
     std::vector<Command> commands_;
     int frames_ = 0;
+    std::string error_;
 };
 
 } // namespace engine

@@ -1,4 +1,4 @@
-// The start screen: a title over the loading tips, which change every three seconds.
+// The start screen: a title over the loading tips, which change every three seconds or on a tap.
 #include "game/app/StartScene.h"
 
 #include "game/app/GameFont.h"
@@ -6,6 +6,8 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouch.h"
 #include "engine/label/Label.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
@@ -41,6 +43,15 @@ bool StartScene::init()
     tip_->setAlignment(engine::TextHAlignment::CENTER);
     tip_->setPosition({visible.width / 2, kTipY});
     addChild(tip_);
+
+    // A player who has read the tip taps for the next one; the timer starts again from there.
+    auto* taps = engine::EventListenerTouchOneByOne::create();
+    taps->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    taps->onTouchEnded = [this](engine::Touch*, engine::Event*) {
+        showNextTip();
+        scheduleTipTimer();
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(taps, this);
     return true;
 }
 
@@ -48,6 +59,12 @@ void StartScene::onEnter()
 {
     Scene::onEnter();
     engine::log("StartScene: enter");
+    scheduleTipTimer();
+}
+
+void StartScene::scheduleTipTimer()
+{
+    unschedule(kTipTimerKey);
     schedule([this](float) { showNextTip(); }, kTipInterval, kTipTimerKey);
 }
 

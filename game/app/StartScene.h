@@ -1,4 +1,5 @@
-// The first screen until the login screen exists: the game's name and the loading tips in turn.
+// The first screen until the login screen exists: the game's name and the loading tips in turn
+// (every three seconds, or at once on a tap).
 #pragma once
 
 #include "engine/base/Color.h"
@@ -37,6 +38,7 @@ public:
 
 private:
     void showNextTip();
+    void scheduleTipTimer();
 
     engine::Label* title_ = nullptr; // children: the node tree keeps them
     engine::Label* tip_ = nullptr;

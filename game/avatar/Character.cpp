@@ -228,6 +228,24 @@ void Character::addBubble(engine::Node* node)
     addChild(node);
 }
 
+void Character::showReward(Armature* reward)
+{
+    if (!reward) return;
+    if (reward_ && reward_.get() != reward) {
+        reward_->getAnimation()->setMovementEventCallFunc(nullptr);
+        reward_->removeFromParent();
+    }
+    reward->setAnchorPoint({0.5f, 0});
+    reward->setPosition({0.5f, 1.2f * getFrontHeight()});
+    if (reward->getParent() != this) addChild(reward);
+    reward->setVisible(true);
+    reward_ = reward;
+    reward->getAnimation()->setMovementEventCallFunc(
+        [this](Armature* armature, MovementEventType kind, const std::string& movement) {
+            onRewardEvent(armature, kind, movement);
+        });
+}
+
 // ---- events -----------------------------------------------------------------------------------
 
 void Character::onFrameEvent(engine::armature::Bone* bone, const std::string& event, int, int)

@@ -78,6 +78,10 @@ public:
     bool isActionRunning() const { return sequence_ != nullptr; }
     // Above the head: at y = the front view's drawn height + half the node's height.
     void addBubble(engine::Node* node);
+    // Plays the task reward above the head until its movement completes. The animation is
+    // made by the caller (the tasks sit above the avatars); nullptr does nothing.
+    void showReward(engine::armature::Armature* reward);
+    engine::armature::Armature* getReward() const { return reward_.get(); }
     void showKessaBubble();
     void removeTheKessaBubble(float delay);
     void rollText(float delay);

@@ -46,6 +46,11 @@ public:
     void setImageURL(const std::string& url, const std::string& name);
 
     virtual void loadTexture(const std::string& path);
+    // The engine's form, passed through, so that the one above does not hide it.
+    void loadTexture(const std::string& file, engine::ui::TextureResType type) override
+    {
+        ImageView::loadTexture(file, type);
+    }
     // Shrinks the view so a picture of `size` fits the fit size; never enlarges.
     void updateContentScale(const engine::Size& size);
     void registListener(const std::string& name);

@@ -18,6 +18,7 @@ enum ColorTileStatus {
 class ColorTileSprite : public engine::Layer {
 public:
     static ColorTileSprite* create(const ZOrderSort::Size& size3D, const engine::Size& tileSize, MapZone zone);
+    using engine::Layer::init; // the layer's own init stays callable beside this one
     bool init(const ZOrderSort::Size& size3D, const engine::Size& tileSize, MapZone zone);
 
     void setSpriteSize(const ZOrderSort::Size& size3D);

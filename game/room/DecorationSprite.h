@@ -27,6 +27,7 @@ public:
     static DecorationSprite* create(RoomDecorationItem* item, const engine::Size& tileSize,
                                     const engine::Size& mapSize);
     ~DecorationSprite() override;
+    using engine::Layer::init; // the layer's own init stays callable beside this one
     bool init(RoomDecorationItem* item, const engine::Size& tileSize, const engine::Size& mapSize)
     {
         return initWithModel(item, tileSize, mapSize);

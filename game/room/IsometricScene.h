@@ -37,6 +37,7 @@ public:
 
     static IsometricScene* create(const engine::Size& viewSize);
     ~IsometricScene() override;
+    using engine::Layer::init; // the layer's own init stays callable beside this one
     bool init(const engine::Size& viewSize) { return initWithViewSize(viewSize); }
     virtual bool initWithViewSize(const engine::Size& viewSize);
 

@@ -16,6 +16,7 @@ class ScrollLayer : public engine::Layer {
 public:
     static ScrollLayer* create(const engine::Size& size);
     ~ScrollLayer() override;
+    using engine::Layer::init; // the layer's own init stays callable beside this one
     bool init(const engine::Size& size);
 
     void setMinScale(float scale) { minScale_ = scale; }

@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "game/app/EventNames.h"
 #include "game/avatar/CharacterManager.h"
+#include "game/catalogue/JsonParse.h"
 #include "game/protocol/ResponseInfo.h"
 #include "game/protocol/SocketProxy.h"
 #include "game/scenes/FriendManager.h"
@@ -44,6 +45,7 @@ void TaskManager::destroyInstance()
 
 TaskManager::TaskManager()
 {
+    parseTask();
     auto* listener = engine::EventListenerCustom::create(EVENT_TASK_LOAD, [this](engine::EventCustom* event) {
         const auto* info = static_cast<const ResponseInfo*>(event->getUserData());
         if (!info || info->result != 0 || !inroomArrived_ || !delegate_) return;
@@ -63,6 +65,28 @@ TaskManager::~TaskManager()
         if (auto* dispatcher = engine::Director::getInstance()->getEventDispatcher())
             dispatcher->removeEventListener(loadListener_.get());
     }
+}
+
+void TaskManager::parseTask()
+{
+    table_ = parseTaskTable(JsonParse::readFile("Task.json"));
+}
+
+TaskModel* TaskManager::getTask(uint16_t id) const
+{
+    auto it = table_.find(id);
+    return it == table_.end() ? nullptr : it->second.get();
+}
+
+std::vector<TaskModel*> TaskManager::getTasks() const
+{
+    std::vector<TaskModel*> tasks;
+    auto offer = [&](uint16_t id) {
+        if (TaskModel* task = getTask(id)) tasks.push_back(task);
+    };
+    if (!timingTasks_.empty()) offer(timingTasks_.front());
+    for (uint16_t id : inroomTasks_) offer(id);
+    return tasks;
 }
 
 bool TaskManager::loadInroomTask()

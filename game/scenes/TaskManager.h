@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/base/RefPtr.h"
+#include "game/scenes/TaskParse.h"
 
 #include <cstdint>
 #include <map>
@@ -23,6 +24,14 @@ public:
 
     static TaskManager* getInstance();
     static void destroyInstance();
+
+    // Fills the task table from "Task.json"; a missing or malformed file leaves it empty.
+    void parseTask();
+    // nullptr for an ID the table does not hold.
+    TaskModel* getTask(uint16_t id) const;
+    // The tasks on offer: the first timed task, then every in-room task, unknown IDs skipped.
+    std::vector<TaskModel*> getTasks() const;
+    const TaskTable& getTaskTable() const { return table_; }
 
     // Empties the in-room list and asks the server for it again.
     bool loadInroomTask();
@@ -52,6 +61,7 @@ private:
     ~TaskManager();
     friend struct TaskManagerDeleter;
 
+    TaskTable table_;
     std::vector<uint16_t> inroomTasks_;
     std::vector<uint16_t> timingTasks_;
     bool inroomArrived_ = false;

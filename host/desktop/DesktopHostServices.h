@@ -44,6 +44,10 @@ public:
     DesktopNetwork* network();
 
     void setResultHooks(DesktopResultHooks hooks) { hooks_ = std::move(hooks); }
+    // Visitor mode (--visitor): no login and no game-port session; what would need them fails
+    // as it does without a network.
+    void setVisitor(bool visitor) { visitor_ = visitor; }
+    bool isVisitor() const { return visitor_; }
     void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
     // The packaged content folder; by default LUMICOT_CONTENT_DIR, else the "content" folder
     // found beside or above the executable, else the source tree's.
@@ -93,6 +97,7 @@ private:
     Launcher launcher_;
     std::string contentDirectory_;
     DesktopTextViewHelper textView_;
+    bool visitor_ = false;
 };
 
 } // namespace host

@@ -4,6 +4,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/catalogue/CatalogueLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
+#include "host/desktop/CommandLine.h"
 #include "host/desktop/DesktopHostServices.h"
 
 #include <cstdio>
@@ -11,23 +12,30 @@
 
 int main(int argc, char** argv)
 {
-    engine::RunOptions options;
+    host::CommandLine line;
     std::string error;
-    if (!engine::RunOptions::parse(argc, argv, options, &error)) {
-        std::fprintf(stderr, "lumicot: %s\n", error.c_str());
+    if (!host::CommandLine::parse(argc, argv, line, &error)) {
+        std::fprintf(stderr, "lumicot-game: %s\n\n%s", error.c_str(), host::CommandLine::usage());
         return 2;
+    }
+    if (line.help) {
+        std::fputs(host::CommandLine::usage(), stdout);
+        return 0;
     }
 
     host::DesktopHostServices services;
+    services.setVisitor(line.visitor);
     host::setServices(&services);
-    services.enableNetwork();
+    // A visitor has no account: no login and no game-port session, so no network at all; what
+    // would use it fails quietly, as it does when the server cannot be reached.
+    if (!line.visitor) services.enableNetwork();
 
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
     installAccountLaunchHooks(hasVisitorFlag(options.rest));
 
     AppDelegate app;
-    int status = app.run(options);
+    int status = app.run(line.run);
     host::setServices(nullptr);
     return status;
 }

@@ -1,6 +1,8 @@
 // Every command handled in-process: replies, access rules, points, paging, limits.
 #include "ServerTestSupport.h"
 
+#include <cstdio>
+
 using namespace server;
 using namespace server::test;
 using namespace KessaHouse;
@@ -419,7 +421,11 @@ TEST_F(HandlerTest, LongListsAreCutToTheNewestEntriesThatFit)
         m.text = std::string(200, 'x');
         m.fromUid = bob.uid;
         m.type = 1;
-        m.fromName = "n" + std::to_string(i);
+        // Formatted, not "n" + to_string(i): GCC 12 at -O3 reports an overlapping copy inside
+        // the string concatenation (a false positive of that compiler).
+        char name[16];
+        std::snprintf(name, sizeof name, "n%d", i);
+        m.fromName = name;
         app->storage().addMessage(alice.uid, m);
     }
     LogCapture log;

@@ -1,13 +1,19 @@
-// One frame of 500 quads of one texture: batched by SdlRenderer against one geometry call each.
+// One frame of 500 quads of one texture: batched by SdlRenderer against one geometry call each;
+// the closing table gives the ratio batched / separate.
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture.h"
+
+#include "bench/support/ConsoleOutput.h"
 
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,4 +116,51 @@ void BM_SeparateDraws(benchmark::State& state)
 }
 BENCHMARK(BM_SeparateDraws)->Unit(benchmark::kMillisecond);
 
+// Keeps each run's mean time per frame, draw calls and back end for the closing table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Figure {
+        double milliseconds = -1;
+        double drawCalls = 0;
+        std::string backend;
+    };
+
+    RatioReporter() : ConsoleReporter(bench::consoleOptions()) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
+            Figure& figure = figures[run.benchmark_name()];
+            figure.milliseconds = run.real_accumulated_time * 1e3 / double(run.iterations);
+            const auto calls = run.counters.find("draw_calls");
+            if (calls != run.counters.end()) figure.drawCalls = calls->second.value;
+            figure.backend = run.report_label;
+        }
+    }
+
+    std::map<std::string, Figure> figures;
+};
+
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto batched = reporter.figures.find("BM_BatchedFrame");
+    const auto separate = reporter.figures.find("BM_SeparateDraws");
+    if (batched == reporter.figures.end() || separate == reporter.figures.end()) return 0;
+    std::printf("\none frame of %d quads of one texture (%s), batched against one geometry call each\n", kQuads,
+                batched->second.backend.c_str());
+    std::printf("%-10s %12s %12s\n", "", "ms/frame", "draw calls");
+    std::printf("%-10s %12.3f %12.0f\n", "batched", batched->second.milliseconds, batched->second.drawCalls);
+    std::printf("%-10s %12.3f %12.0f\n", "separate", separate->second.milliseconds, separate->second.drawCalls);
+    std::printf("%-10s %11.3fx\n", "ratio", batched->second.milliseconds / separate->second.milliseconds);
+    return 0;
+}

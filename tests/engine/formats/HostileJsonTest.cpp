@@ -49,9 +49,13 @@ TEST(HostileJsonTest, DeepNestingIsRefusedByEveryDecoder)
         {"armature", [](const std::string& t) { engine::armature::parseArmatureExport(t); }},
         {"display record", [](const std::string& t) { engine::armature::parseDisplayData(t); }},
     };
-    for (const auto& [name, decode] : decoders)
+    // Named references, not a structured binding: clang 14 cannot capture those in a lambda.
+    for (const auto& entry : decoders) {
+        const char* name = entry.first;
+        const auto& decode = entry.second;
         for (const std::string* text : {&openOnly(), &balanced()})
             EXPECT_TRUE(refusedAsFormatError([&] { decode(*text); })) << name << ", " << text->size() << " bytes";
+    }
 
     rapidjson::Document document;
     EXPECT_FALSE(engine::json::parseText(document, openOnly()));

@@ -1,12 +1,15 @@
 // Script parsing and the frames, touches and shots a script produces.
-#include "tests/support/ScratchDirectory.h"
 #include "engine/platform/ScriptRunner.h"
+
+#include "tests/support/ScratchDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -157,6 +160,123 @@ TEST(ScriptRunnerTest, MalformedLinesAreRefusedWithTheirNumber)
     std::string error;
     EXPECT_FALSE(runner.loadFile("/nonexistent/script.txt", &error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+TEST(ScriptRunnerTest, ADirectoryIsNotAScript)
+{
+    // It opens like an empty file, and an empty script would run and succeed.
+    engine::ScriptRunner runner;
+    std::string error;
+    EXPECT_FALSE(runner.loadFile(testing_support::scratchDirectory(), &error));
+    EXPECT_NE(error.find("cannot read script"), std::string::npos) << error;
+    EXPECT_NE(error.find("directory"), std::string::npos) << error;
+}
+
+TEST(ScriptRunnerTest, NumbersAreDecimalAndWithinTheFrameCounter)
+{
+    struct Case {
+        const char* text;
+        const char* message; // nullptr: accepted
+    };
+    const std::string hugeNumber = "wait 1" + std::string(400, '0');
+    for (const Case& c : {Case{"wait 0x10", "'0x10' is not a number"},
+                          Case{"wait 1e3", "'1e3' is not a number"},
+                          Case{"tap inf 2", "'inf' is not a number"},
+                          Case{"tap nan 2", "'nan' is not a number"},
+                          Case{"tap 1 +2", "'+2' is not a number"},
+                          Case{"tap 1 .", "'.' is not a number"},
+                          Case{"tap 1 2.5.1", "'2.5.1' is not a number"},
+                          Case{hugeNumber.c_str(), "is not a number"},
+                          Case{"wait 99999999999", "line 1: wait goes beyond the frame counter's range"},
+                          Case{"drag 0 0 1 1 40000000", "drag goes beyond the frame counter's range"},
+                          Case{"await f 40000000", "await goes beyond the frame counter's range"},
+                          // Each wait fits; together they do not.
+                          Case{"wait 20000000\nwait 20000000", "line 2: wait goes beyond"},
+                          Case{"tap -3 .5\ntap 12 0.5\nwait 1.", nullptr},
+                          Case{"wait 30000000", nullptr}}) {
+        engine::ScriptRunner runner;
+        std::string error;
+        bool parsed = runner.parse(c.text, &error);
+        if (!c.message) {
+            EXPECT_TRUE(parsed) << c.text << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(parsed) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+TEST(ScriptRunnerTest, AHashStartsACommentAnywhere)
+{
+    RecordingHost host;
+    auto calls = runScript("shot a#b\ntap 1 2#3\n   # indented\nwait 0.02 # two frames\n", host);
+    EXPECT_EQ(calls, (std::vector<std::string>{"frame", "shot a.png", "began 0 1,2", "frame", "ended 0 1,2",
+                                               "frame", "frame", "frame"}));
+    // What is left of a line after its comment must still make a command.
+    engine::ScriptRunner runner;
+    std::string error;
+    EXPECT_FALSE(runner.parse("shot #x", &error));
+    EXPECT_NE(error.find("shot needs a name"), std::string::npos) << error;
+    EXPECT_FALSE(runner.parse("tap 1 #2", &error));
+    EXPECT_NE(error.find("tap takes 2 numbers"), std::string::npos) << error;
+}
+
+// Creates a file once the host has stepped a given number of frames, as a test acting on a
+// server would once it has acted.
+class FileMakingHost : public RecordingHost {
+public:
+    void stepFrame(float dt) override
+    {
+        RecordingHost::stepFrame(dt);
+        if (++frames == createAfter) std::ofstream(path) << "ready";
+    }
+    std::string path;
+    int createAfter = 0;
+    int frames = 0;
+};
+
+TEST(ScriptRunnerTest, AwaitStepsFramesUntilTheFileExists)
+{
+    testing_support::TempDirectory temp;
+    FileMakingHost host;
+    host.path = temp / "ready";
+    host.createAfter = 5;
+    engine::ScriptRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.parse("await " + host.path + " 30\nshot after\n", &error)) << error;
+    ASSERT_TRUE(runner.run(host, temp / "shots")) << runner.getError();
+    EXPECT_EQ(runner.getFramesRun(), 5);
+    EXPECT_EQ(host.calls.back(), "shot after.png");
+
+    // A file that is already there: no frame at all.
+    engine::ScriptRunner again;
+    ASSERT_TRUE(again.parse("await " + host.path + "\n", &error)) << error;
+    RecordingHost idle;
+    EXPECT_TRUE(again.run(idle, temp / "shots"));
+    EXPECT_EQ(again.getFramesRun(), 0);
+}
+
+TEST(ScriptRunnerTest, AwaitTimesOutWithTheLineAndStopsTheRun)
+{
+    testing_support::TempDirectory temp;
+    engine::ScriptRunner runner;
+    std::string error;
+    const std::string missing = temp / "never";
+    ASSERT_TRUE(runner.parse("wait 0.02\nawait " + missing + " 0.1\nshot not-taken\n", &error)) << error;
+    RecordingHost host;
+    EXPECT_FALSE(runner.run(host, temp / "shots"));
+    EXPECT_EQ(runner.getError(), "script line 2: " + missing + " did not appear within 0.1 s");
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "shot not-taken.png"), 0);
+    // Paced at the frame rate: about six frames in a tenth of a second, never more than the limit.
+    EXPECT_GE(runner.getFramesRun(), 2 + 1);
+    EXPECT_LE(runner.getFramesRun(), 2 + 7);
+
+    EXPECT_FALSE(runner.parse("await", &error));
+    EXPECT_NE(error.find("await needs a file"), std::string::npos) << error;
+    EXPECT_FALSE(runner.parse("await f -1", &error));
+    EXPECT_NE(error.find("negative duration"), std::string::npos) << error;
+    EXPECT_FALSE(runner.parse("await f 1 2", &error));
+    EXPECT_NE(error.find("await takes 0 or 1 numbers"), std::string::npos) << error;
 }
 
 } // namespace

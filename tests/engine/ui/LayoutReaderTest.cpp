@@ -117,7 +117,7 @@ TEST_F(LayoutReaderTest, TitleStyleWithoutTextAndEnabledOfAnyKind)
     Button* submit = find<Button>(root, 1);
     submit->setTitleText("提交");
     EXPECT_FLOAT_EQ(submit->getTitleFontSize(), 34);
-    EXPECT_EQ(submit->getTitleColor(), engine::Color3B(112, 35, 1));
+    EXPECT_EQ(submit->getTitleColor(), (engine::Color3B{112, 35, 1}));
     Button* plain = find<Button>(root, 2);
     EXPECT_TRUE(plain->getProtectedChildren().empty()); // no title member, no title label
     EXPECT_TRUE(plain->isEnabled());

@@ -192,4 +192,19 @@ TEST_F(SceneFlowTest, StartScreenTipsChangeEveryThreeSecondsAndComeBackToTheFirs
     EXPECT_EQ(start->getTipIndex(), 0u);
 }
 
+TEST_F(SceneFlowTest, ATapOnTheStartScreenShowsTheNextTipAndRestartsTheTimer)
+{
+    StartScene* start = StartScene::create();
+    ASSERT_NE(start, nullptr);
+    Director::getInstance()->runWithScene(start);
+    lumicot::test::stepFrames(120, 1.0f / 60); // two seconds: the first tip still shows
+    ASSERT_EQ(start->getTipIndex(), 0u);
+    lumicot::test::tap({568, 320});
+    EXPECT_EQ(start->getTipIndex(), 1u);
+    lumicot::test::stepFrames(170, 1.0f / 60); // past the old timer's three seconds, not the new one's
+    EXPECT_EQ(start->getTipIndex(), 1u);
+    lumicot::test::stepFrames(15, 1.0f / 60);
+    EXPECT_EQ(start->getTipIndex(), 2u);
+}
+
 } // namespace

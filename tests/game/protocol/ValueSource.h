@@ -45,12 +45,14 @@ public:
             b = static_cast<int8_t>(pick(256));
     }
 
+    // Grown one element at a time: GCC 12 at -O3 reports a write past the end inside
+    // vector::resize's default construction of records (a false positive of that compiler).
     template <typename T>
     void fill(std::vector<T>& value)
     {
-        value.resize(pick(4));
-        for (T& element : value)
-            fill(element);
+        value.clear();
+        for (uint32_t n = pick(4); n > 0; --n)
+            fill(value.emplace_back());
     }
 
     template <typename K, typename V>

@@ -1,0 +1,40 @@
+// Parsing of lumicot-game's arguments and its usage text.
+#include "host/desktop/CommandLine.h"
+
+namespace host {
+
+bool CommandLine::parse(int argc, char** argv, CommandLine& line, std::string* error)
+{
+    if (!engine::RunOptions::parse(argc, argv, line.run, error)) return false;
+    for (const std::string& arg : line.run.rest) {
+        if (arg == "--help" || arg == "-h") {
+            line.help = true;
+        } else if (arg == "--visitor") {
+            line.visitor = true;
+        } else {
+            // A mistyped option silently ignored would start a different game than asked for.
+            if (error) *error = (arg.size() > 1 && arg[0] == '-' ? "unknown option '" : "unexpected argument '") + arg + "'";
+            return false;
+        }
+    }
+    line.run.rest.clear();
+    return true;
+}
+
+const char* CommandLine::usage()
+{
+    return "usage: lumicot-game [options]\n"
+           "\n"
+           "  --headless       no window: SDL's offscreen video driver and no sound\n"
+           "  --script FILE    run the commands of FILE (docs/formats/script.md), every frame\n"
+           "                   stepped by exactly 1/60 s, then stop\n"
+           "  --shots DIR      where the script's shots go (default: the current directory)\n"
+           "  --data-dir DIR   where the game keeps its files (default: the user data directory)\n"
+           "  --frames N       without a script: stop after N frames\n"
+           "  --seconds S      without a script: stop after S seconds of game time\n"
+           "  --fixed-dt       step every frame by exactly 1/60 s instead of the time it took\n"
+           "  --visitor        play without an account: no login, no game server session\n"
+           "  --help           print this text and stop\n";
+}
+
+} // namespace host
