@@ -2,9 +2,6 @@
 #include "game/account/FeedbackText.h"
 
 #include "engine/ui/Utf8.h"
-#include "game/account/SystemInfo.h"
-
-#include <limits>
 
 namespace {
 
@@ -51,8 +48,8 @@ std::string stripBlanks(const std::string& text)
 
 FeedbackCheck checkFeedbackText(const std::string& typed)
 {
-    const std::string valid = cleanHostText(typed, std::numeric_limits<size_t>::max());
-    const std::string text = stripBlanks(unifyLineBreaks(valid));
+    // Line breaks first: a carriage return is a control character the cleaning would drop.
+    const std::string text = stripBlanks(engine::ui::utf8Clean(unifyLineBreaks(typed)));
     const size_t characters = engine::ui::utf8Length(text);
     if (characters < kFeedbackMinCharacters) return {false, "请输入不少于10个字！"};
     if (characters > kFeedbackMaxCharacters) return {false, "请保持输入字数在1000以内！"};

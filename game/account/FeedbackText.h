@@ -12,6 +12,7 @@ struct FeedbackCheck {
 inline constexpr size_t kFeedbackMinCharacters = 10;
 inline constexpr size_t kFeedbackMaxCharacters = 1000;
 
-// Invalid UTF-8 dropped, "\r\n" and "\r" made "\n", blanks at both ends stripped (space, tab,
+// "\r\n" and "\r" made "\n", invalid UTF-8 and control characters other than line feed and
+// tab dropped, blanks at both ends stripped (space, tab,
 // line breaks, U+3000), then counted by characters: what is counted is what is sent.
 FeedbackCheck checkFeedbackText(const std::string& typed);

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
 
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
-    installAccountLaunchHooks(hasVisitorFlag(options.rest));
+    installAccountLaunchHooks(line.visitor);
 
     AppDelegate app;
     int status = app.run(line.run);

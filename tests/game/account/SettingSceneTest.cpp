@@ -160,6 +160,8 @@ TEST(FeedbackTextTest, CountsWhatIsSent)
         {"ends stripped", " \t\r\n\xE3\x80\x80" "abcdefghij\r\n  \xE3\x80\x80", true, "abcdefghij"},
         {"line breaks unified", "abcde\r\nfgh\rij", true, "abcde\nfgh\nij"},
         {"invalid bytes dropped", "abc\xFF\xC3" "defghij\x80", true, "abcdefghij"},
+        {"control characters dropped", "ab\x01" "cd\x7F" "ef\x1B" "gh\xC2\x85" "ij\nk", true, "abcdefghij\nk"},
+        {"control characters do not count", repeat("\x07", 5) + "abcdefghi", false, "请输入不少于10个字！"},
         {"10 000 characters", repeat("x", 10000), false, "请保持输入字数在1000以内！"},
     };
     for (const Case& c : cases) {
