@@ -3,8 +3,10 @@
 
 #include "game/account/LoginScene.h"
 #include "game/account/SocialScreenHooks.h"
+#include "game/account/SettingScene.h"
 #include "game/account/SystemInfo.h"
 #include "game/app/LaunchHooks.h"
+#include "game/app/ScreenHooks.h"
 
 void installAccountLaunchHooks(bool visitor)
 {
@@ -12,6 +14,7 @@ void installAccountLaunchHooks(bool visitor)
     hooks.updateAppVersionInfo = [] { SystemInfo::getInstance()->updateAppVersionInfo(); };
     hooks.createLoginScene = [] { return LoginScene::createScene(); };
     hooks.isLoginScene = [](engine::Scene* scene) { return dynamic_cast<LoginWrapScene*>(scene) != nullptr; };
+    screenHooks().createSettings = [] { return SettingScene::createLayer(); };
     if (visitor) hooks.createFirstScene = [] { return LoginScene::createVisitorScene(); };
     installSocialScreenHooks();
 }

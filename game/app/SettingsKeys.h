@@ -35,3 +35,6 @@ inline constexpr const char* kDefaultWebHost = "http://127.0.0.1:8700";
 // string: the social network's avatar service; "{n}" stands for the host number 1 to 4.
 // Default: the game's web host followed by "/avatar" (the development server serves it).
 inline constexpr const char* kAvatarHost = "kAvatarHost";
+
+// bool, default true: the developer panel's network-service switch (off: the host reports no network).
+inline constexpr const char* kNexoService = "kNexoService";
