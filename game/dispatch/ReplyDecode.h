@@ -25,18 +25,27 @@ bool decodeReply(const ProtocolData& data, Reply& reply)
 // A host error posts (-1, error); a body that does not decode or a non-zero result posts
 // (-1, 0); otherwise `apply` changes the state and (0, 0) is posted. Decoding finishes before
 // anything is applied, so a broken reply changes nothing.
-template <typename Reply, typename Apply>
-void handleReply(const ProtocolData& data, int error, const char* event, Apply&& apply)
+// Both handlers below share this: it posts the failure itself, so a false return only
+// tells the caller to stop.
+template <typename Reply>
+bool decodeSuccessfulReply(const ProtocolData& data, int error, const char* event, Reply& reply)
 {
     if (error != 0) {
         ResponseDispatcher::notify(event, {-1, error, data.extra});
-        return;
+        return false;
     }
-    Reply reply;
     if (!decodeReply(data, reply) || reply.result != 0) {
         ResponseDispatcher::notify(event, {-1, 0, data.extra});
-        return;
+        return false;
     }
+    return true;
+}
+
+template <typename Reply, typename Apply>
+void handleReply(const ProtocolData& data, int error, const char* event, Apply&& apply)
+{
+    Reply reply;
+    if (!decodeSuccessfulReply(data, error, event, reply)) return;
     apply(reply);
     ResponseDispatcher::notify(event, {0, 0, data.extra});
 }
@@ -52,15 +61,8 @@ void handleReply(const ProtocolData& data, int error, const char* event)
 template <typename Reply, typename Apply>
 void handleReplyOnMainThread(const ProtocolData& data, int error, const char* event, Apply apply)
 {
-    if (error != 0) {
-        ResponseDispatcher::notify(event, {-1, error, data.extra});
-        return;
-    }
     Reply reply;
-    if (!decodeReply(data, reply) || reply.result != 0) {
-        ResponseDispatcher::notify(event, {-1, 0, data.extra});
-        return;
-    }
+    if (!decodeSuccessfulReply(data, error, event, reply)) return;
     const ResponseInfo info{0, 0, data.extra};
     engine::runOnMainThread([reply = std::move(reply), apply = std::move(apply), info, event] {
         apply(reply);

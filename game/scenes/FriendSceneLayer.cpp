@@ -18,6 +18,7 @@
 #include "game/protocol/ResponseInfo.h"
 #include "game/protocol/SocketProxy.h"
 #include "game/scenes/FriendManager.h"
+#include "game/scenes/LoadListener.h"
 #include "game/scenes/FriendSceneTableCell.h"
 
 #include <cstdio>
@@ -114,22 +115,13 @@ void FriendSceneLayer::onEnter()
 void FriendSceneLayer::onExit()
 {
     engine::HttpClient::getInstance()->clearPendingQueue();
-    if (loadListener_) {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(loadListener_.get());
-        loadListener_ = nullptr;
-    }
+    stopListeningForLoad(loadListener_);
     Layout::onExit();
 }
 
 void FriendSceneLayer::requestFriendList()
 {
-    if (!loadListener_) {
-        loadListener_ = engine::EventListenerCustom::create(EVENT_FRIEND_LOAD, [this](engine::EventCustom* event) {
-            const auto* info = static_cast<const ResponseInfo*>(event->getUserData());
-            onFriendListLoaded(info && info->result == 0);
-        });
-        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(loadListener_.get(), 1);
-    }
+    listenForLoad(loadListener_, EVENT_FRIEND_LOAD, [this](bool success) { onFriendListLoaded(success); });
     emptyView_->setVisible(false);
     spinner_->startAnimating();
     if (!SocketProxy::getInstance()->loadFriendList(CharacterManager::getInstance()->getOwnUserId()))

@@ -19,6 +19,7 @@
 #include "game/protocol/ResponseInfo.h"
 #include "game/protocol/SocketProxy.h"
 #include "game/scenes/FriendManager.h"
+#include "game/scenes/LoadListener.h"
 
 #include <cstdio>
 
@@ -123,22 +124,13 @@ void MessageLayer::onEnter()
 void MessageLayer::onExit()
 {
     engine::HttpClient::getInstance()->clearPendingQueue();
-    if (loadListener_) {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(loadListener_.get());
-        loadListener_ = nullptr;
-    }
+    stopListeningForLoad(loadListener_);
     Layout::onExit();
 }
 
 void MessageLayer::reloadMessage()
 {
-    if (!loadListener_) {
-        loadListener_ = engine::EventListenerCustom::create(EVENT_MSG_LOAD, [this](engine::EventCustom* event) {
-            const auto* info = static_cast<const ResponseInfo*>(event->getUserData());
-            onMessagesLoaded(info && info->result == 0);
-        });
-        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(loadListener_.get(), 1);
-    }
+    listenForLoad(loadListener_, EVENT_MSG_LOAD, [this](bool success) { onMessagesLoaded(success); });
     setEmptyVisible(false);
     spinner_->startAnimating();
     if (!SocketProxy::getInstance()->loadRoleMsg(CharacterManager::getInstance()->getOwnUserId()))

@@ -5,6 +5,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Text.h"
 #include "game/app/ActivityIndicator.h"
+#include "game/scenes/CardPicture.h"
 
 #include <string>
 
@@ -48,18 +49,9 @@ bool PresentBoxLayer::initCard()
         engine::log("PresentBoxLayer: no picture area in PresentBoxUI_1.json");
         return true;
     }
-    const engine::Size size = LayerSize();
-    image_ = OnlineImageView::create();
-    image_->setSize(size);
-    image_->setAnchorPoint({0.5f, 0.5f});
-    image_->setPosition({size.width / 2, size.height / 2});
-    image_->setTouchEnabled(false);
-    image_->delegate = this;
-    picture->addChild(image_);
-    indicator_ = ActivityIndicator::create();
-    indicator_->setPosition({size.width / 2, size.height / 2});
-    indicator_->setHidenWhenStop(true);
-    picture->addChild(indicator_);
+    const CardPicture card = addCardPicture(picture, LayerSize(), this);
+    image_ = card.image;
+    indicator_ = card.indicator;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/LayoutReader.h"
 #include "game/app/ActivityIndicator.h"
+#include "game/scenes/CardPicture.h"
 #include "game/catalogue/ResTable.h"
 #include "game/catalogue/MaterialBase.h"
 #include "game/avatar/ClothingMaterial.h"
@@ -47,20 +48,9 @@ bool PresentItemLayer::initCard()
         engine::log("PresentItemLayer: no picture area in PresentItemLayer_1.json");
         return true;
     }
-    const engine::Size size = LayerSize();
-    image_ = OnlineImageView::create();
-    image_->setPlacehold(kPlaceholder);
-    image_->loadTexture(kPlaceholder);
-    image_->setSize(size);
-    image_->setAnchorPoint({0.5f, 0.5f});
-    image_->setPosition({size.width / 2, size.height / 2});
-    image_->setTouchEnabled(false);
-    image_->delegate = this;
-    picture->addChild(image_);
-    indicator_ = ActivityIndicator::create();
-    indicator_->setPosition({size.width / 2, size.height / 2});
-    indicator_->setHidenWhenStop(true);
-    picture->addChild(indicator_);
+    const CardPicture card = addCardPicture(picture, LayerSize(), this, kPlaceholder);
+    image_ = card.image;
+    indicator_ = card.indicator;
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "game/room/IsometricScene.h"
 #include "game/scenes/FriendManager.h"
 #include "game/scenes/MyRoomScene.h"
+#include "bench/support/RecordedFrame.h"
 #include "tests/game/protocol/FakeHostServices.h"
 
 #include <benchmark/benchmark.h>
@@ -30,20 +31,8 @@ namespace {
 constexpr size_t kItems = 150;
 constexpr int64_t kOwnId = 7, kOwnerId = 8;
 
-class FrameRecorder : public engine::Renderer {
-public:
-    struct Quad {
-        engine::RefPtr<engine::Texture> texture;
-        engine::TexturedQuad quad;
-    };
-    void beginFrame(const engine::Color4B&) override { quads.clear(); }
-    void endFrame() override {}
-    void drawQuad(engine::Texture* texture, const engine::TexturedQuad& quad) override { quads.push_back({texture, quad}); }
-    void pushClip(const engine::Rect&) override {}
-    void popClip() override {}
-    void addCommand(std::function<void()> command) override { command(); }
-    std::vector<Quad> quads;
-};
+using bench::FrameRecorder;
+using bench::finishFrame;
 
 class VersionedHost : public FakeHostServices {
 public:
@@ -168,13 +157,6 @@ Stage& stage()
     return s;
 }
 
-void finishFrame(engine::SdlRenderer& r)
-{
-    uint32_t pixel;
-    SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(r.getSdlRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
-}
-
 void BM_HomeRoomFrameEngine(benchmark::State& state)
 {
     Stage& s = stage();
@@ -193,36 +175,8 @@ BENCHMARK(BM_HomeRoomFrameEngine)->Unit(benchmark::kMillisecond);
 void BM_HomeRoomFrameRawSdl(benchmark::State& state)
 {
     Stage& s = stage();
-    SDL_Renderer* sdl = s.renderer->getSdlRenderer();
-    struct Run {
-        SDL_Texture* texture;
-        std::vector<SDL_Vertex> vertices;
-        std::vector<int> indices;
-    };
-    std::vector<Run> runs;
-    for (const auto& q : s.recorder.quads) {
-        SDL_Texture* device = q.texture ? q.texture->deviceTextureFor(s.renderer->getSerial()) : nullptr;
-        if (runs.empty() || runs.back().texture != device) runs.push_back({device, {}, {}});
-        Run& run = runs.back();
-        int first = int(run.vertices.size());
-        for (int k = 0; k < 4; ++k) {
-            SDL_Vertex v;
-            v.position = {q.quad.positions[k].x, 640 - q.quad.positions[k].y};
-            v.color = {q.quad.color.r, q.quad.color.g, q.quad.color.b, q.quad.color.a};
-            v.tex_coord = {q.quad.texCoords[k].x, q.quad.texCoords[k].y};
-            run.vertices.push_back(v);
-        }
-        for (int i : {0, 1, 2, 2, 1, 3}) run.indices.push_back(first + i);
-    }
-    for (auto _ : state) {
-        s.renderer->beginFrame({0, 0, 0, 255});
-        for (const Run& run : runs) {
-            SDL_RenderGeometry(sdl, run.texture, run.vertices.data(), int(run.vertices.size()), run.indices.data(),
-                               int(run.indices.size()));
-        }
-        s.renderer->endFrame();
-        finishFrame(*s.renderer);
-    }
+    const std::vector<bench::QuadRun> runs = bench::quadRuns(s.recorder, *s.renderer);
+    for (auto _ : state) drawQuadRuns(runs, *s.renderer);
     state.counters["quads"] = double(s.recorder.quads.size());
     state.SetLabel(s.renderer->getBackendName());
 }

@@ -17,7 +17,7 @@
 #include "game/scenes/UserLayer.h"
 #include "game/app/SettingsKeys.h"
 #include "engine/events/EventDispatcher.h"
-#include "tests/game/room/RoomSceneFixture.h"
+#include "tests/game/scenes/HomeOwnerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,40 +28,15 @@ namespace {
 
 using lumicot::test::stepFrames;
 
-std::vector<int32_t>& sentCommands()
-{
-    static std::vector<int32_t> commands;
-    return commands;
-}
+using roomtest::sentCommands;
 
-void recordSend(const char*, uint32_t, int32_t command)
-{
-    sentCommands().push_back(command);
-}
-
-class MyRoomSceneTest : public lumicot::test::EngineTest {
+class MyRoomSceneTest : public roomtest::HomeOwnerTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        catalogue_ = std::make_unique<roomtest::CatalogueOn>(std::string(LUMICOT_SOURCE_DIR) + "/content/");
-        engine::UserDefault::destroyInstance();
-        sentCommands().clear();
-        SocketProxy::getInstance()->registerCallback(&recordSend);
-        CharacterManager* characters = CharacterManager::getInstance();
-        characters->setVisitorMode(false);
-        characters->setOwnUserId(7);
-        FriendManager::getInstance()->clear();
+        HomeOwnerTest::SetUp();
         FriendManager::getInstance()->setRoomOwnerID(7);
         DecorationManager::getInstance()->clearAllItemsFromRoom();
-    }
-    void TearDown() override
-    {
-        SocketProxy::getInstance()->registerCallback(nullptr);
-        CharacterManager::getInstance()->setVisitorMode(false);
-        EngineTest::TearDown();
-        engine::UserDefault::destroyInstance();
-        catalogue_.reset();
     }
 
     MyRoomScene* run()
@@ -81,7 +56,6 @@ protected:
         return widget && widget->isVisible();
     }
 
-    std::unique_ptr<roomtest::CatalogueOn> catalogue_;
 };
 
 TEST_F(MyRoomSceneTest, GuidesComeInTheirOrderAndEachTapMarksItPlayed)

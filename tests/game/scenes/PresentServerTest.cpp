@@ -33,6 +33,7 @@
 #include "game/scenes/FriendManager.h"
 #include "game/scenes/TaskManager.h"
 #include "host/desktop/DesktopHostServices.h"
+#include "tests/game/scenes/DesktopServicesOnServer.h"
 
 #include <filesystem>
 
@@ -65,13 +66,7 @@ protected:
         server = std::make_unique<lumicot::test::ServerProcess>(
             dir / "server", std::vector<std::string>{"--lottery-win-percent", std::to_string(winPercent())});
         ASSERT_TRUE(server->start()) << "the development server did not start";
-        host::DesktopNetwork::Settings settings;
-        settings.address.host = "127.0.0.1";
-        settings.address.httpPort = server->httpPort();
-        settings.address.gamePort = server->gamePort();
-        settings.tokenFile = dir / "session.token";
-        services = std::make_unique<host::DesktopHostServices>();
-        services->attachNetwork(std::make_unique<host::DesktopNetwork>(settings, host::DesktopNetwork::hostBridge()));
+        services = lumicot::test::desktopServicesOn(*server, dir / "session.token");
         host::setServices(services.get());
         count(EVENT_GET_UID);
         count(EVENT_ROLE_LOAD);

@@ -19,7 +19,7 @@
 #include "game/scenes/FriendManager.h"
 #include "game/scenes/MyRoomScene.h"
 #include "game/scenes/RoomLoadingLayer.h"
-#include "tests/game/room/RoomSceneFixture.h"
+#include "tests/game/scenes/HomeOwnerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,40 +29,19 @@ namespace {
 
 using lumicot::test::stepFrames;
 
-std::vector<int32_t>& sentCommands()
-{
-    static std::vector<int32_t> commands;
-    return commands;
-}
+using roomtest::sentCommands;
 
-void recordSend(const char*, uint32_t, int32_t command)
-{
-    sentCommands().push_back(command);
-}
-
-class RoomLoadSceneTest : public lumicot::test::EngineTest {
+class RoomLoadSceneTest : public roomtest::HomeOwnerTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        catalogue_ = std::make_unique<roomtest::CatalogueOn>(std::string(LUMICOT_SOURCE_DIR) + "/content/");
-        engine::UserDefault::destroyInstance();
-        sentCommands().clear();
-        SocketProxy::getInstance()->registerCallback(&recordSend);
-        CharacterManager* characters = CharacterManager::getInstance();
-        characters->setVisitorMode(false);
-        characters->setOwnUserId(7);
-        characters->setHasRole(true);
-        FriendManager::getInstance()->clear();
+        HomeOwnerTest::SetUp();
+        CharacterManager::getInstance()->setHasRole(true);
     }
     void TearDown() override
     {
-        SocketProxy::getInstance()->registerCallback(nullptr);
-        CharacterManager::getInstance()->setVisitorMode(false);
         resetLaunchHooks();
-        EngineTest::TearDown();
-        engine::UserDefault::destroyInstance();
-        catalogue_.reset();
+        HomeOwnerTest::TearDown();
     }
 
     RoomLoadScene* run(const RoomLoadConfig& config)
@@ -99,7 +78,6 @@ protected:
                    : std::string();
     }
 
-    std::unique_ptr<roomtest::CatalogueOn> catalogue_;
 };
 
 TEST(RoomLoadSceneTexts, ProgressTableAndErrorTexts)

@@ -24,6 +24,7 @@
 #include "game/scenes/FriendManager.h"
 #include "game/scenes/RoleBoardManager.h"
 #include "host/desktop/DesktopHostServices.h"
+#include "tests/game/scenes/DesktopServicesOnServer.h"
 
 #include <cstdlib>
 #include <map>
@@ -51,13 +52,7 @@ protected:
         UserAccount::getInstance()->reset();
         server = std::make_unique<ServerProcess>(dir / "server");
         ASSERT_TRUE(server->start()) << "the development server did not start";
-        host::DesktopNetwork::Settings settings;
-        settings.address.host = "127.0.0.1";
-        settings.address.httpPort = server->httpPort();
-        settings.address.gamePort = server->gamePort();
-        settings.tokenFile = dir / "session.token";
-        services = std::make_unique<host::DesktopHostServices>();
-        services->attachNetwork(std::make_unique<host::DesktopNetwork>(settings, host::DesktopNetwork::hostBridge()));
+        services = desktopServicesOn(*server, dir / "session.token");
         host::setServices(services.get());
         count(EVENT_FRIEND_LOAD);
         count(EVENT_MSG_LOAD);
