@@ -14,6 +14,7 @@ class RenderTexture : public engine::RenderTexture {
 public:
     static RenderTexture* create(float width, float height);
 
+    using engine::RenderTexture::saveToFile;
     // The writable directory followed by `fileName`; the type follows the name's extension.
     std::string saveToFile(const std::string& fileName, int imageFormat);
 

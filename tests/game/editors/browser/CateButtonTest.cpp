@@ -48,7 +48,7 @@ TEST_F(CateButtonTest, SizeTitleAndDefaults)
     EXPECT_EQ(tab->getTitleText(), "家具");
     EXPECT_EQ(tab->getTitleFontSize(), 24);
     EXPECT_EQ(tab->getTitleRenderer()->getFontFile(), kGameFontFile);
-    EXPECT_EQ(tab->getTitleColor(), engine::Color3B(172, 98, 32));
+    EXPECT_EQ(tab->getTitleColor(), (engine::Color3B{172, 98, 32}));
     EXPECT_EQ(tab->drawnFile(), resolved(CateButton::kNormalBackground));
     EXPECT_EQ(tab->pressedFile(), resolved(CateButton::kSelectedBackground));
     EXPECT_FALSE(tab->getRingBell().empty()); // it clicks like every button
@@ -60,10 +60,10 @@ TEST_F(CateButtonTest, SelectedLookAndColours)
     tab->setSelectedBgImg("userinterface/deco/market_menubar_chosen.png");
     tab->setSelected(true);
     EXPECT_EQ(tab->drawnFile(), resolved("userinterface/deco/market_menubar_chosen.png"));
-    EXPECT_EQ(tab->getTitleColor(), engine::Color3B(253, 248, 226));
+    EXPECT_EQ(tab->getTitleColor(), (engine::Color3B{253, 248, 226}));
     tab->setSelected(false);
     EXPECT_EQ(tab->drawnFile(), resolved(CateButton::kNormalBackground));
-    EXPECT_EQ(tab->getTitleColor(), engine::Color3B(176, 71, 24));
+    EXPECT_EQ(tab->getTitleColor(), (engine::Color3B{176, 71, 24}));
     tab->setNormalBgImg("");
     tab->setSelectedBgImg("");
     EXPECT_EQ(tab->getNormalBgImg(), CateButton::kNormalBackground);
