@@ -13,12 +13,12 @@ import io
 import json
 import math
 import os
-import zipfile
 from xml.sax.saxutils import escape
 
 from PIL import Image, ImageDraw
 
 import cipher
+from item_packages import with_twins, zip_bytes
 
 SS = 2                       # pictures are drawn at twice their size and reduced
 SKIN = (255, 219, 186, 255)
@@ -1109,26 +1109,6 @@ def icon_of(picture, size):
     icon = Image.new('RGBA', (w, h), (0, 0, 0, 0))
     icon.alpha_composite(small, ((w - cw) // 2, (h - ch) // 2))
     return icon
-
-
-def zip_bytes(entries, zip_time=(2020, 1, 1, 0, 0, 0)):
-    buf = io.BytesIO()
-    with zipfile.ZipFile(buf, 'w') as z:
-        for name, data in sorted(entries):
-            info = zipfile.ZipInfo(name, date_time=zip_time)
-            info.compress_type = zipfile.ZIP_DEFLATED
-            info.create_system = 3
-            info.external_attr = 0o644 << 16
-            z.writestr(info, data, compresslevel=9)
-    return buf.getvalue()
-
-
-def with_twins(files, key):
-    out = dict(files)
-    for name, data in files.items():
-        if name.endswith('.json'):
-            out[cipher.twin_name(name)] = cipher.encipher(data, key)
-    return out
 
 
 def entry(id, cat, name, rec=0, mask=0, min_app=0, priority=0, served=False, isdisplay=1):

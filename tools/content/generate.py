@@ -12,7 +12,6 @@ import io
 import json
 import os
 import sys
-import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -20,6 +19,7 @@ sys.path.insert(0, HERE)
 from PIL import Image  # noqa: E402
 
 import cipher  # noqa: E402
+from item_packages import with_twins, zip_bytes  # noqa: E402
 import iso  # noqa: E402
 import furniture  # noqa: E402
 import coverings  # noqa: E402
@@ -30,7 +30,6 @@ import animated_pictures  # noqa: E402
 import avatar  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
-ZIP_TIME = (2020, 1, 1, 0, 0, 0)
 LIST_VERSION = 1          # packaged and initial local lists
 SERVED_VERSION = 2        # the fresh lists of the development server
 ITEM_VERSION = 1
@@ -110,29 +109,6 @@ def png_bytes(img):
 
 def json_text(obj):
     return json.dumps(obj, ensure_ascii=False, indent=1) + '\n'
-
-
-def zip_bytes(entries):
-    buf = io.BytesIO()
-    with zipfile.ZipFile(buf, 'w') as z:
-        for name, data in sorted(entries):
-            info = zipfile.ZipInfo(name, date_time=ZIP_TIME)
-            info.compress_type = zipfile.ZIP_DEFLATED
-            info.create_system = 3
-            info.external_attr = 0o644 << 16
-            z.writestr(info, data, compresslevel=9)
-    return buf.getvalue()
-
-
-def with_twins(files, key):
-    """The files of one decoration plus the ".wo" twin of each JSON file (its record and its
-    outlines, all read through the content reader). The plain files stay: the catalogue finds a
-    packaged record by its plain name, and the twin is looked up next to it."""
-    out = dict(files)
-    for name, data in files.items():
-        if name.endswith('.json'):
-            out[cipher.twin_name(name)] = cipher.encipher(data, key)
-    return out
 
 
 def f2(v):
