@@ -6,6 +6,8 @@
 #include "game/avatar/CharacterRoomActions.h"
 #include "game/room/DecorationSpriteDelegate.h"
 #include "game/room/ScrollMapScene.h"
+#include "game/scenes/FriendSceneLayer.h"
+#include "game/scenes/MessageLayer.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +28,10 @@ class Character;
 class UserLayer;
 class UserLayerPop;
 
-class MyRoomScene : public ScrollMapScene, public DecorationSpriteDelegate {
+class MyRoomScene : public ScrollMapScene,
+                    public DecorationSpriteDelegate,
+                    public FriendSceneLayerDelegate,
+                    public MessageLayerDelegate {
 public:
     static constexpr float kMapWidth = 2000;
     static constexpr float kMapHeight = 1000;
@@ -76,6 +81,16 @@ public:
     void onDecorationSpriteMoving(DecorationSprite*, const engine::Vec2&, const engine::Vec2&) override {}
     void onDecorationSpriteMoveEnd(DecorationSprite*, const engine::Vec2&) override {}
 
+    // The panels opened from the heads-up buttons (MyRoomScenePanels.cpp).
+    void openFriends();
+    void openMessages();
+    void openOwnBoard();
+    void openFriendBoard();
+    void openCheckIn();
+    void onClickedAtFriend(FriendSceneTableCell* cell, int column, Friend* user) override;
+    void onOpenRoleBoard() override;
+    void onVisitBack(int64_t uid) override;
+
     // Forwarded to the avatar's room actions.
     void startUpdateZOrder();
     void stopUpdateZOrder();
@@ -105,7 +120,11 @@ private:
     void closeMenu();
     void togglePointsPop();
     void onSettings();
-    void openCheckIn();
+    // The close callback of an open panel: drops the open-panel count, once.
+    std::function<void()> panelClosed();
+    // Adds a panel that counts as open; false (nothing added) when there is none.
+    bool addOpenPanel(engine::Node* panel, int zOrder);
+    void loadRoomOf(int64_t uid, bool loadHost);
     void openCloset();
     void openDecorationEditor();
     void subscribe(engine::RefPtr<engine::EventListenerCustom>& listener, const char* event,
