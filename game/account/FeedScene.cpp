@@ -382,6 +382,7 @@ void FeedScene::onNoteUploaded(const KessaShare::PhotoInfo& info)
 void FeedScene::onNoteAdded(bool success)
 {
     if (!sending_) return; // not ours
+    engine::log("FeedScene: note %s", success ? "added" : "not added");
     if (success) {
         Toast::displayToast("留言发表成功", toastParent(), 0);
         sending_ = false;

@@ -99,8 +99,6 @@ void MyRoomScene::openFriendBoard()
     if (!panel) return;
     panel->setName(kFriendBoardName);
     panel->cellPhotoClickCallback([this](NoteScene*, int64_t uid) { enterRoom(uid, false); });
-    // The board's own visit button would otherwise do nothing on a friend's board.
-    panel->randomVisitCallback([this] { knock(); });
     addChild(panel, kBoardZOrder);
     if (boardBubble_) boardBubble_->setVisible(false);
 }
