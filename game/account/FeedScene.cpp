@@ -55,6 +55,9 @@ engine::Label* centredLabel(engine::ui::Widget* anchor, const char* text, float 
 {
     if (!anchor) return nullptr;
     auto* label = engine::Label::createWithTTF(text, kGameFontFile, size);
+    if (!label) return nullptr;
+    // The screen's brown: the default white did not show on its cream page.
+    label->setTextColor(kTitleText);
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(anchor->getContentSize().width * 0.5f, anchor->getContentSize().height * 0.5f);
     anchor->addChild(label);
