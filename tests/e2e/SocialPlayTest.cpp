@@ -47,6 +47,7 @@ int countOther(const engine::Image& image, const Region& region, engine::Color4B
 // buttons as the layouts put them on the 1136 × 640 screen.
 const char* const kPlayToHome = "wait 1\ntap 568 177\nawait home 90\nwait 1\n"; // play: the saved session
 const char* const kFriendsButton = "65 82";
+const char* const kKnockButton = "188 82";
 const char* const kMessagesButton = "1055 585";
 const char* const kBoardButton = "805 585";
 const char* const kCheckInButton = "930 585";
@@ -240,6 +241,27 @@ TEST_F(SocialPlayTest, ANoteWrittenOnAFriendsBoardIsStoredAndShownWithTheAvatarP
     EXPECT_LT(countPixels(*before, firstPicture, cap, 8), 30);
     EXPECT_GT(countPixels(*writing, {100, 165, 395, 585}, cap, 8), 150) << "the writing screen's preview";
     EXPECT_GT(countPixels(*after, firstPicture, cap, 8), 150) << "the uploaded snapshot on the new card";
+}
+
+// Knock pressed twice in a row: one random-visit request reaches the server, and the room of
+// the user it picked is entered.
+TEST_F(SocialPlayTest, KnockTwiceSendsOneRandomVisitAndEntersTheRoomFound)
+{
+    const std::string script = std::string(kPlayToHome) + tap(kKnockButton) + tap(kKnockButton) +
+        "await elsewhere 90\nwait 1\nshot knocked\n";
+    ASSERT_TRUE(play(script, {{"MyRoomScene: enter, room of user 3", 1, "home"},
+                              {"MyRoomScene: enter, room of user", 2, "elsewhere"}}));
+    const std::string serverLog = e2e::readAll(fs::path(temp / "server.log"));
+    EXPECT_EQ(e2e::occurrences(serverLog, "command=503 "), 1u) << serverLog;
+    const std::string second = "MyRoomScene: enter, room of user ";
+    const size_t at = run.log.find(second, run.log.find(second) + second.size());
+    ASSERT_NE(at, std::string::npos);
+    const long long visited = std::atoll(run.log.c_str() + at + second.size());
+    EXPECT_TRUE(visited == 2 || (visited >= 4 && visited <= 6)) << "another player with a role: " << visited;
+    auto room = shot("knocked");
+    ASSERT_TRUE(room);
+    const engine::Color4B writeNote{246, 158, 176, 255};
+    EXPECT_GT(countPixels(*room, {1035, 20, 1105, 90}, writeNote, 8), 500) << "a visit, not the own room";
 }
 
 } // namespace
