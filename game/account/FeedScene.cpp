@@ -301,6 +301,7 @@ void FeedScene::onSnapshot(const KessaShare::PhotoInfo& info)
 
 void FeedScene::onCheckInPosted(const KessaShare::PhotoInfo& info)
 {
+    engine::log("FeedScene: check-in posted");
     AudioEngine::getInstance()->playEffect(kPostedSound);
     sending_ = false;
     if (preview_) {
@@ -321,6 +322,7 @@ void FeedScene::onCheckInPosted(const KessaShare::PhotoInfo& info)
 
 void FeedScene::onCheckInFailed(const std::string& status)
 {
+    engine::log("FeedScene: check-in not posted (%s)", status.c_str());
     const char* toast = status == EVENT_KESSA_NOT_OPEN    ? "您的Kessa是否未开通？请开通后尝试"
                         : status == EVENT_KESSA_SENSITIVE ? "内容含有敏感词，修改后重试"
                                                           : "发表失败，请重试";

@@ -39,11 +39,13 @@ inline size_t occurrences(const std::string& text, const std::string& what)
     return count;
 }
 
-// When the log holds `line` for the `nth` time, the file `marker` appears.
+// When the log holds `line` for the `nth` time, the file `marker` appears. The log is the
+// game's, or the file `log` when one is named (the server's, say).
 struct LogCue {
     std::string line;
     size_t nth;
     std::string marker;
+    fs::path log = {};
 };
 
 struct ServedRun {
@@ -130,7 +132,8 @@ inline ServedRun runServedGame(const fs::path& work, const lumicot::test::Server
         }
         const std::string log = readAll(logFile);
         for (size_t i = 0; i < cues.size(); ++i) {
-            if (made[i] || occurrences(log, cues[i].line) < cues[i].nth) continue;
+            if (made[i]) continue;
+            if (occurrences(cues[i].log.empty() ? log : readAll(cues[i].log), cues[i].line) < cues[i].nth) continue;
             std::ofstream(work / cues[i].marker) << "\n";
             made[i] = true;
         }

@@ -60,6 +60,7 @@ const char* const kWriteNoteButton = "1070 585"; // visiting
 const char* const kHomeButton = "1068 82";       // visiting
 const char* const kBoardWrite = "567 77";        // a friend's board
 const char* const kNoteSend = "747 90";          // the note-writing screen
+const char* const kCheckInSend = "747 90";       // the check-in screen
 
 class SocialPlayTest : public ::testing::Test {
 protected:
@@ -262,6 +263,29 @@ TEST_F(SocialPlayTest, KnockTwiceSendsOneRandomVisitAndEntersTheRoomFound)
     ASSERT_TRUE(room);
     const engine::Color4B writeNote{246, 158, 176, 255};
     EXPECT_GT(countPixels(*room, {1035, 20, 1105, 90}, writeNote, 8), 500) << "a visit, not the own room";
+}
+
+// The daily check-in from the home room, twice: both post and show the success page, and the
+// server pays the 10 points of the day's first check-in once.
+TEST_F(SocialPlayTest, CheckInTwiceShowsTheSuccessPageAndPaysTheFirstOnly)
+{
+    const std::string once = tap(kCheckInButton) + "wait 1\n" + tap(kCheckInSend);
+    const std::string script = std::string(kPlayToHome) + once + "await posted 30\nwait 1\nshot checked-in\n" +
+        tap(kBack) + "wait 1\n" + once + "await posted-again 30\nwait 1\nshot checked-in-again\n" +
+        "await noted-again 30\n";
+    // The second check-in's note has reached the server before the run ends.
+    const fs::path serverLog = temp / "server.log";
+    ASSERT_TRUE(play(script, {{"MyRoomScene: enter, room of user 3", 1, "home"},
+                              {"FeedScene: check-in posted", 1, "posted"},
+                              {"FeedScene: check-in posted", 2, "posted-again"},
+                              {"command=800 result=0", 2, "noted-again", serverLog}}));
+    EXPECT_EQ(e2e::queryNumber(database(), "SELECT points FROM users WHERE uid = 3"), 210);
+    auto first = shot("checked-in"), second = shot("checked-in-again");
+    ASSERT_TRUE(first && second);
+    // The success page: the posted picture with the avatar's cap, on both days' tries.
+    const engine::Color4B cap{219, 195, 83, 255};
+    EXPECT_GT(countPixels(*first, {0, 0, 1136, 640}, cap, 8), 150);
+    EXPECT_GT(countPixels(*second, {0, 0, 1136, 640}, cap, 8), 150);
 }
 
 } // namespace
