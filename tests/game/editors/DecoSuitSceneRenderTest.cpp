@@ -88,4 +88,40 @@ TEST_F(DecoSuitSceneRenderTest, RetryDialogOverTheLoadingScreenThenTheSuitsRoom)
     EXPECT_FALSE(lumicot::test::near(middle, engine::Color4B{163, 195, 49, 255}, 20)) << lumicot::test::describe(middle);
 }
 
+// A suit without a floor covering: the room it leaves shows the default floor, in the preview
+// and once applied (no covering in the room content, so every rebuild takes the default).
+TEST_F(DecoSuitSceneRenderTest, SuitWithoutFloorCoveringShowsTheDefaultFloor)
+{
+    ASSERT_TRUE(harness.ok());
+    const engine::Size window = engine::Director::getInstance()->getVisibleSize();
+    const engine::Vec2 floorPoint{window.width / 2, window.height / 2 - 150};
+    auto floorColour = [&](int floorId, bool apply) {
+        world_.reset();
+        lumicot::test::resetDirector();
+        engine::Director::getInstance()->setRenderer(&harness.renderer());
+        world_ = std::make_unique<SuitPreviewWorld>();
+        std::string items = SuitPreviewWorld::item(100110001, 2, 0, 0) + "," + SuitPreviewWorld::item(100220003, 2, 11, 16);
+        if (floorId) items = SuitPreviewWorld::item(floorId, 2, 0, 0) + "," + items;
+        engine::RefPtr<DecorationSuit> suit = SuitPreviewWorld::suitOf(items);
+        DecoSuitScene* preview = suit ? world_->open(suit.get(), &delegate_) : nullptr;
+        if (!preview) return engine::Color4B{};
+        showFrame();
+        const engine::Color4B colour = harness.pixelAtDesign(floorPoint.x, floorPoint.y);
+        if (apply) {
+            shot("suit-default-floor");
+            SuitPreviewWorld::press(preview->getApplyButton());
+            lumicot::test::stepFrames(2);
+        }
+        return colour;
+    };
+    const engine::Color4B blue = floorColour(100120002, false);
+    const engine::Color4B standard = floorColour(IsometricScene::kDefaultFloorId, false);
+    const engine::Color4B none = floorColour(0, true);
+    EXPECT_COLOR_NEAR(none, standard, 6);
+    EXPECT_FALSE(lumicot::test::near(blue, standard, 20)) << "the probe point lies on the floor";
+    EXPECT_TRUE(world_->previewGone());
+    EXPECT_EQ(DecorationManager::getInstance()->getRoomItemForFloor(), nullptr);
+    EXPECT_EQ(DecorationManager::getInstance()->getRoomItems().size(), 2u);
+}
+
 } // namespace
