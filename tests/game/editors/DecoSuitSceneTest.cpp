@@ -13,6 +13,8 @@
 #include "game/app/PushButton.h"
 #include "game/catalogue/ResRequest.h"
 #include "game/room/IsometricScene.h"
+#include "game/room/ScrollLayer.h"
+#include "game/room/ZOrderRect.h"
 #include "game/scenes/LoadingDialogPresentation.h"
 #include "game/scenes/RoomLoadingLayer.h"
 #include "tests/game/editors/SuitPreviewWorld.h"
@@ -128,6 +130,41 @@ TEST_F(DecoSuitSceneTest, SuitOnTheDeviceShowsItsRoomAtOnce)
     EXPECT_TRUE(w.order().empty());
 }
 
+// The preview's room takes no editing touches: a drag that starts on a piece of furniture pans
+// the room, two fingers zoom it, and every piece stays on its tiles.
+TEST_F(DecoSuitSceneTest, TheRoomOnlyPansAndZooms)
+{
+    SuitPreviewWorld& w = world();
+    engine::RefPtr<DecorationSuit> suit = SuitPreviewWorld::suitOf(
+        SuitPreviewWorld::item(100120002, 2, 0, 0) + "," + SuitPreviewWorld::item(100230001, 4, 13, 13) + "," +
+        SuitPreviewWorld::item(100220003, 2, 11, 16));
+    ASSERT_TRUE(suit);
+    DecoSuitScene* preview = w.open(suit.get(), &delegate_);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(showing(preview));
+    std::vector<DecorationSprite*> sprites = preview->getIsometricScene()->getObjectSprites();
+    ASSERT_EQ(sprites.size(), 2u);
+    auto boxes = [&] {
+        std::vector<std::string> out;
+        for (DecorationSprite* sprite : sprites) out.push_back(ZOrderSort::toString(sprite->getObjectTileRect3D()));
+        return out;
+    };
+    const std::vector<std::string> before = boxes();
+    ScrollLayer* layer = preview->getScrollLayer();
+    const engine::Vec2 start = layer->getPosition();
+    const engine::Size size = sprites[0]->getContentSize();
+    const engine::Vec2 onTable = sprites[0]->convertToWorldSpace({size.width / 2, size.height / 2});
+    lumicot::test::drag(onTable, onTable + engine::Vec2{-120, 40}, 6);
+    lumicot::test::stepFrames(2);
+    EXPECT_NE(layer->getPosition(), start) << "the drag panned the room";
+    const float zoom = layer->getScale();
+    lumicot::test::pinch({568, 320}, 100, 180, 6);
+    lumicot::test::stepFrames(2);
+    EXPECT_GT(layer->getScale(), zoom) << "two fingers zoomed in";
+    EXPECT_EQ(boxes(), before) << "nothing moved in the room";
+    EXPECT_TRUE(preview->getButtonPanel()->isVisible());
+}
+
 TEST_F(DecoSuitSceneTest, DuplicatePackagesAreFetchedOnce)
 {
     const struct {
@@ -186,6 +223,19 @@ TEST_F(DecoSuitSceneTest, FailureTextFollowsTheErrorText)
     pressDialog(preview, true);
     ASSERT_TRUE(SuitPreviewWorld::settle([&] { return preview->getDialog() != nullptr; }, std::chrono::seconds(20)));
     EXPECT_EQ(dialogText(preview), "网络不给力，请检查网络状态后重试。");
+
+    // No network: the answer to the request on its way carries the system's error text.
+    pressDialog(preview, true);
+    ASSERT_TRUE(SuitPreviewWorld::settle([&] { return w.order().size() == 3; }));
+    ASSERT_FALSE(preview->getPendingRequests().empty());
+    engine::RefPtr<engine::HttpResponse> unreachable =
+        new engine::HttpResponse(preview->getPendingRequests().front().get());
+    unreachable->release();
+    unreachable->setErrorBuffer("Failed to connect to 127.0.0.1 port 80 after 0 ms: Network is unreachable");
+    engine::NotificationCenter::getInstance()->postNotification(kDownloadNotificationFail, unreachable.get());
+    ASSERT_NE(preview->getDialog(), nullptr);
+    EXPECT_EQ(dialogText(preview), "检测不到网络，请连接网络后重试。");
+    EXPECT_EQ(preview->getErrorCount(), 3);
 }
 
 TEST_F(DecoSuitSceneTest, FailuresOfferRetryAndEverySixthAlsoCancelThenRetrySucceeds)
