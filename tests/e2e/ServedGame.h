@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,10 +59,17 @@ struct ServedRun {
 inline bool saveDemoSession(const lumicot::test::ServerProcess& server, int64_t account, const fs::path& dataDir)
 {
     httplib::Client client("127.0.0.1", server.httpPort());
+    // The password check takes its time, and longer on a machine busy with other builds.
+    client.set_connection_timeout(10);
+    client.set_read_timeout(60);
     httplib::Params form{{"account", std::to_string(account)},
                          {"password", lumicot::test::ServerProcess::kDemoPassword}};
     httplib::Result result = client.Post("/account/login", form);
-    if (!result || result->status != 200) return false;
+    if (!result || result->status != 200) {
+        std::fprintf(stderr, "login over HTTP: %s\n",
+                     result ? ("status " + std::to_string(result->status)).c_str() : httplib::to_string(result.error()).c_str());
+        return false;
+    }
     rapidjson::Document json;
     json.Parse(result->body.c_str());
     if (json.HasParseError() || !json.IsObject() || !json.HasMember("token") || !json.HasMember("expires")) return false;

@@ -61,6 +61,7 @@ const char* const kHomeButton = "1068 82";       // visiting
 const char* const kBoardWrite = "567 77";        // a friend's board
 const char* const kNoteSend = "747 90";          // the note-writing screen
 const char* const kCheckInSend = "747 90";       // the check-in screen
+const char* const kFirstCardPhoto = "230 310";   // the guestbook's first card
 
 class SocialPlayTest : public ::testing::Test {
 protected:
@@ -286,6 +287,22 @@ TEST_F(SocialPlayTest, CheckInTwiceShowsTheSuccessPageAndPaysTheFirstOnly)
     const engine::Color4B cap{219, 195, 83, 255};
     EXPECT_GT(countPixels(*first, {0, 0, 1136, 640}, cap, 8), 150);
     EXPECT_GT(countPixels(*second, {0, 0, 1136, 640}, cap, 8), 150);
+}
+
+// A note's author tapped on the own guestbook: the author's room is visited.
+TEST_F(SocialPlayTest, ANoteAuthorTappedOnTheGuestbookIsVisited)
+{
+    const std::string script = std::string(kPlayToHome) + tap(kBoardButton) + "await board 30\nwait 1\n" +
+        tap(kFirstCardPhoto) + "await author-room 90\nwait 1\nshot author-room\n";
+    ASSERT_TRUE(play(script, {{"MyRoomScene: enter, room of user 3", 1, "home"},
+                              {"NoteScene: board page loaded", 1, "board"},
+                              {"MyRoomScene: enter, room of user 4", 1, "author-room"}}));
+    EXPECT_TRUE(inOrder({"NoteScene: board page loaded", "RoomLoadScene: enter, room of user 4",
+                         "MyRoomScene: enter, room of user 4"}));
+    auto room = shot("author-room");
+    ASSERT_TRUE(room);
+    const engine::Color4B writeNote{246, 158, 176, 255};
+    EXPECT_GT(countPixels(*room, {1035, 20, 1105, 90}, writeNote, 8), 500) << "a visit, not the own room";
 }
 
 } // namespace
