@@ -101,6 +101,7 @@ DesktopNetwork* DesktopHostServices::network()
         DesktopNetwork::Settings settings;
         settings.address = configuredServerAddress();
         settings.tokenFile = engine::FileUtils::getInstance()->getWritablePath() + "session.token";
+        settings.codePictureFile = engine::FileUtils::getInstance()->getWritablePath() + "verify-code.png";
         network_ = std::make_unique<DesktopNetwork>(settings, DesktopNetwork::hostBridge());
     }
     return network_.get();
@@ -142,11 +143,13 @@ void DesktopHostServices::logout()
 
 void DesktopHostServices::refreshVerifyCode()
 {
+    if (DesktopNetwork* net = network()) return net->refreshVerifyCode();
     engine::log("desktop host: verification codes not available");
 }
 
-void DesktopHostServices::commitVerifyCode(const std::string&)
+void DesktopHostServices::commitVerifyCode(const std::string& code)
 {
+    if (DesktopNetwork* net = network()) return net->commitVerifyCode(code);
     engine::log("desktop host: verification codes not available");
     later(hooks_.loginFailed);
 }

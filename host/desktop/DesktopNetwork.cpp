@@ -62,6 +62,7 @@ DesktopNetwork::Bridge DesktopNetwork::hostBridge()
         hostbridge::notifyLoginEvent(account, name, 0, code);
     };
     bridge.logout = [] { hostbridge::nativeLogout(); };
+    bridge.verifyCode = [](std::string picturePath) { hostbridge::setVerity("", picturePath); };
     bridge.uploadResult = [](int code) { hostbridge::setUploadResult(code); };
     bridge.upsResult = [](int flag, std::string url) { hostbridge::setUpsResult(flag, url); };
     bridge.feedbackResult = [](int flag) { hostbridge::setFeedBackResult(flag); };
