@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <sstream>
 
@@ -48,17 +49,20 @@ bool DesktopNetwork::resumeSavedSession()
         account_ = std::atoll(account.c_str());
         name_ = name;
         const int error = openSession();
-        auto event = bridge_.loginEvent;
-        const int64_t number = account_;
-        const std::string shown = name_;
         if (error == kSessionRefused) forgetToken();
-        engine::runOnMainThread([event, number, shown, error] { event(number, shown, error); });
+        reportLogin(account_, name_, error);
     });
     return true;
 }
 
 void DesktopNetwork::reportLogin(int64_t number, const std::string& name, int code)
 {
+    // The player's web page, once a run, on the terminal: the game itself opens no page.
+    if (code == 0 && !pageShown_.exchange(true)) {
+        std::printf("lumicot: the player's page: %s/p/%lld\n", settings_.address.httpBase().c_str(),
+                    static_cast<long long>(number));
+        std::fflush(stdout);
+    }
     auto event = bridge_.loginEvent;
     engine::runOnMainThread([event, number, name, code] { event(number, name, code); });
 }

@@ -140,6 +140,7 @@ private:
     int64_t expires_ = 0; // seconds since the epoch, as the server gave it
     std::string challenge_; // the verification code the server waits for; never the password
     int64_t challengeAccount_ = 0;
+    std::atomic<bool> pageShown_{false};
     bool connected_ = false; // read by isConnected under mutex_
 
     std::thread worker_;

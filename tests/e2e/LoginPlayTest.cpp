@@ -24,6 +24,8 @@
 #include <map>
 #include <sstream>
 
+#include <stdlib.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,6 +152,7 @@ TEST_F(LoginPlayTest, ATypedLoginReachesTheHomeRoom)
     EXPECT_NE(run.log.find("MyRoomScene: enter"), std::string::npos);
     EXPECT_EQ(run.log.find(ServerProcess::kDemoPassword), std::string::npos) << "the typed password is never logged";
     EXPECT_TRUE(fs::exists(work / "data" / "session.token")) << "the session is kept for the next start";
+    EXPECT_EQ(e2e::occurrences(run.log, "lumicot: the player's page: " + server.httpBase() + "/p/10002\n"), 1);
 
     engine::RefPtr<engine::Image> typed = shot("typed"), home = shot("home");
     ASSERT_TRUE(typed && home);
@@ -163,6 +166,41 @@ TEST_F(LoginPlayTest, ATypedLoginReachesTheHomeRoom)
         }
     EXPECT_GT(dark, 30) << "the typed account number is drawn in its field";
     EXPECT_GT(countDifferent(*typed, *home, {0, 0, 1136, 640}), 1136 * 640 / 2) << "a new screen, the home room";
+}
+
+// `./lumicot play` on a port other than the game's default points the game at the server it
+// starts, and prints the logged-in player's page once. The server's database is seeded first
+// with a known demo password, at the place the launcher keeps it.
+TEST_F(LoginPlayTest, PlayOnAnotherPortReachesItsServerAndPrintsThePageOnce)
+{
+    const fs::path xdg = work / "xdg";
+    fs::create_directories(xdg);
+    int port = 0;
+    {
+        ServerProcess seeding((xdg / "lumicot-server").string());
+        ASSERT_TRUE(seeding.start());
+        port = seeding.httpPort();
+    }
+    ASSERT_NE(port, 8700);
+    ::unsetenv("LUMICOT_SERVER");
+    const std::string script = openPanelAndType("10002", ServerProcess::kDemoPassword) + tapAt(places.login) +
+                               await("home") + "wait 1\nshot home\n";
+    {
+        std::ofstream(work / "script.txt") << script;
+    }
+    const e2e::ScriptedRun run = e2e::runScripted(
+        work,
+        {"play", "--headless", "--script", (work / "script.txt").string(), "--shots", (work / "shots").string(),
+         "--data-dir", (work / "data").string()},
+        {"LUMICOT_BUILD_DIR=" LUMICOT_BINARY_DIR, "LUMICOT_SERVER_HTTP_PORT=" + std::to_string(port),
+         "XDG_DATA_HOME=" + xdg.string()},
+        {{"MyRoomScene: enter", 1, signal("home")}}, std::chrono::seconds(300), LUMICOT_SOURCE_DIR "/lumicot");
+    ASSERT_EQ(run.status, 0) << run.log;
+    const std::string page = "lumicot: the player's page: http://127.0.0.1:" + std::to_string(port) + "/p/10002\n";
+    EXPECT_EQ(e2e::occurrences(run.log, page), 1) << run.log;
+    EXPECT_EQ(e2e::occurrences(run.log, "the player's page"), 1);
+    EXPECT_NE(e2e::readLog(xdg / "lumicot-server" / "server.log").find("/account/login"), std::string::npos)
+        << "the login went to the server the launcher started";
 }
 
 class VerificationPlayTest : public LoginPlayTest {};

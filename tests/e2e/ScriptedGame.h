@@ -45,14 +45,16 @@ inline std::string readLog(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs lumicot-game with `arguments` and `environment` (NAME=value entries added to this
-// process's) until it exits or `limit` passes, giving each signal once its marker shows.
+// Runs `program` (lumicot-game by default) with `arguments` and `environment` (NAME=value
+// entries put before this process's) until it exits or `limit` passes, giving each signal once
+// its marker shows.
 inline ScriptedRun runScripted(const std::filesystem::path& work, const std::vector<std::string>& arguments,
                                const std::vector<std::string>& environment, const std::vector<LogSignal>& signals,
-                               std::chrono::seconds limit = std::chrono::seconds(120))
+                               std::chrono::seconds limit = std::chrono::seconds(120),
+                               const std::string& program = std::string(LUMICOT_BINARY_DIR) + "/bin/lumicot-game")
 {
     const std::filesystem::path logFile = work / "game.log";
-    std::vector<std::string> argv = {std::string(LUMICOT_BINARY_DIR) + "/bin/lumicot-game"};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
     for (auto& argument : argv) args.push_back(argument.data());
