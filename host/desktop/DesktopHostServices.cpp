@@ -6,6 +6,7 @@
 #include "engine/base/MainThread.h"
 #include "engine/platform/FileUtils.h"
 #include "game/dispatch/HostBridge.h"
+#include "host/desktop/DeveloperSwitches.h"
 
 #include <SDL.h>
 
@@ -192,6 +193,7 @@ void DesktopHostServices::checkUpdateInfo()
 
 void DesktopHostServices::checkAnnouceInfo()
 {
+    if (!announcementsOn()) return engine::runOnMainThread([] { hostbridge::setAnnouceResult(0, ""); });
     if (DesktopNetwork* net = network()) return net->checkAnnouceInfo();
     later(hooks_.noticeInfoFailed);
 }
@@ -247,6 +249,7 @@ void DesktopHostServices::openUrl(const std::string& url)
 
 bool DesktopHostServices::isNetworkAvailable()
 {
+    if (!networkServiceOn()) return false;
     if (DesktopNetwork* net = network(); net && net->isNetworkAvailable()) return true;
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0) return false;
@@ -264,7 +267,8 @@ bool DesktopHostServices::isNetworkAvailable()
 
 bool DesktopHostServices::openKessa()
 {
-    engine::log("desktop host: the social network application is not available");
+    // Nothing to open on a desktop; the line tells a headless run that the game asked.
+    engine::log("open-kessa");
     return false;
 }
 

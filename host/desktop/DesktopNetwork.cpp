@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "game/dispatch/HostBridge.h"
+#include "host/desktop/DeveloperSwitches.h"
 #include "game/protocol/NexoSend.h"
 
 #include <arpa/inet.h>
@@ -67,7 +68,7 @@ DesktopNetwork::Bridge DesktopNetwork::hostBridge()
     bridge.upsResult = [](int flag, std::string url) { hostbridge::setUpsResult(flag, url); };
     bridge.feedbackResult = [](int flag) { hostbridge::setFeedBackResult(flag); };
     bridge.updateResult = [](int code, std::string text, std::string url, std::string status) {
-        hostbridge::setCheckUpdateResult(code, text, url, status);
+        hostbridge::setCheckUpdateResult(reportedUpdateCode(code), text, url, status);
     };
     bridge.noticeResult = [](int flag, std::string text) { hostbridge::setAnnouceResult(flag, text); };
     return bridge;

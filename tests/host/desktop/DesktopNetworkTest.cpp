@@ -7,7 +7,10 @@
 
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/Image.h"
+#include "game/app/SettingsKeys.h"
 #include "engine/scene/Director.h"
 #include "game/account/SystemInfo.h"
 #include "game/avatar/CharacterManager.h"
@@ -414,6 +417,87 @@ TEST_F(VerificationCodeTest, AServerGoneDuringTheRoundEndsItWithTheConnectionFai
     services->commitVerifyCode("4071");
     waitForAnswer();
     EXPECT_EQ(statuses.back(), "552");
+}
+
+// The developer panel's switches, as the desktop host acts on them, against a server that
+// asks for a required update and has an announcement.
+class DeveloperSwitchTest : public DesktopNetworkTest {
+protected:
+    std::vector<std::string> serverSettings() const override
+    {
+        return {"--update-code", "1", "--update-text", "请更新", "--notice-flag", "1", "--notice-text", "维护通知"};
+    }
+    void SetUp() override
+    {
+        savedWritable = engine::FileUtils::getInstance()->getWritablePath();
+        engine::FileUtils::getInstance()->setWritablePath(dir / "writable/");
+        std::filesystem::create_directories(dir / "writable");
+        engine::UserDefault::destroyInstance();
+        DesktopNetworkTest::SetUp();
+        auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+        for (const char* name : {EVENT_GET_UPDATE_INFO, EVENT_GET_NOTICE_INFO}) {
+            auto* listener = engine::EventListenerCustom::create(name, [this, name](engine::EventCustom*) { ++answers[name]; });
+            listeners.push_back(listener);
+            dispatcher->addEventListenerWithFixedPriority(listener, 1);
+        }
+    }
+    void TearDown() override
+    {
+        DesktopNetworkTest::TearDown();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::getInstance()->setWritablePath(savedWritable);
+    }
+    void setSwitch(const char* key, bool on) { engine::UserDefault::getInstance()->setBoolForKey(key, on); }
+    void awaitAnswer(const char* name)
+    {
+        const int before = answers[name];
+        if (std::string(name) == EVENT_GET_UPDATE_INFO) services->checkUpdateInfo();
+        else services->checkAnnouceInfo();
+        ASSERT_TRUE(pumpUntil([&] { return answers[name] > before; })) << name;
+    }
+    std::string savedWritable;
+    std::map<std::string, int> answers;
+};
+
+TEST_F(DeveloperSwitchTest, EachSwitchActsOnItsOwnCheckAtEveryCall)
+{
+    SystemInfo* info = SystemInfo::getInstance();
+    // All on (the default): what the server says.
+    awaitAnswer(EVENT_GET_UPDATE_INFO);
+    EXPECT_EQ(info->getUpdateCode(), 1);
+    awaitAnswer(EVENT_GET_NOTICE_INFO);
+    EXPECT_TRUE(info->getNoticeFlag());
+    EXPECT_EQ(info->getNoticeText(), "维护通知");
+    EXPECT_TRUE(services->isNetworkAvailable()) << "the server is on loopback";
+
+    // Forced update off: code 1 comes as 0, its text unchanged.
+    setSwitch(kFohrceupdrated, false);
+    awaitAnswer(EVENT_GET_UPDATE_INFO);
+    EXPECT_EQ(info->getUpdateCode(), 0);
+    EXPECT_EQ(info->getUpdateText(), "请更新");
+
+    // Announcement off: "none", without asking the server (a frozen one cannot answer).
+    setSwitch(kAnnounchrement, false);
+    server->freeze();
+    awaitAnswer(EVENT_GET_NOTICE_INFO);
+    EXPECT_FALSE(info->getNoticeFlag());
+    server->thaw();
+
+    // Network service off: no network for the game, while the transport still works.
+    setSwitch(kNexoService, false);
+    EXPECT_FALSE(services->isNetworkAvailable());
+    loginAlice();
+    EXPECT_EQ(friendList().errorCode, 0);
+
+    // Back on, each acts as before at the next call.
+    setSwitch(kFohrceupdrated, true);
+    setSwitch(kAnnounchrement, true);
+    setSwitch(kNexoService, true);
+    awaitAnswer(EVENT_GET_UPDATE_INFO);
+    EXPECT_EQ(info->getUpdateCode(), 1);
+    awaitAnswer(EVENT_GET_NOTICE_INFO);
+    EXPECT_TRUE(info->getNoticeFlag());
+    EXPECT_TRUE(services->isNetworkAvailable());
 }
 
 TEST_F(DesktopNetworkTest, UpdateCheckAnswersAlsoWithTheServerDown)
