@@ -20,11 +20,13 @@ extern char** environ;
 
 namespace e2e {
 
-// When the log holds `marker` at least `count` times, the file `file` is created.
+// When the log holds `marker` at least `count` times, the file `file` is created. The log is
+// the game's own unless `source` names another (a server's, say).
 struct LogSignal {
     std::string marker;
     int count = 1;
     std::filesystem::path file;
+    std::filesystem::path source = {};
 };
 
 struct ScriptedRun {
@@ -87,7 +89,9 @@ inline ScriptedRun runScripted(const std::filesystem::path& work, const std::vec
         }
         const std::string log = readLog(logFile);
         for (size_t i = 0; i < signals.size(); ++i) {
-            if (given[i] || occurrences(log, signals[i].marker) < signals[i].count) continue;
+            if (given[i]) continue;
+            const std::string watched = signals[i].source.empty() ? log : readLog(signals[i].source);
+            if (occurrences(watched, signals[i].marker) < signals[i].count) continue;
             std::ofstream(signals[i].file) << "go\n";
             given[i] = true;
         }
