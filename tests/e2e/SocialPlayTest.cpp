@@ -60,6 +60,7 @@ const char* const kWriteNoteButton = "1070 585"; // visiting
 const char* const kHomeButton = "1068 82";       // visiting
 const char* const kBoardWrite = "567 77";        // a friend's board
 const char* const kNoteSend = "747 90";          // the note-writing screen
+const char* const kNoteText = "747 485";         // its text field
 const char* const kCheckInSend = "747 90";       // the check-in screen
 const char* const kFirstCardPhoto = "230 310";   // the guestbook's first card
 
@@ -211,7 +212,7 @@ TEST_F(SocialPlayTest, AVisitMessageIsVisitedBack)
     EXPECT_EQ(e2e::queryNumber(database(), "SELECT COUNT(*) FROM messages WHERE uid = 4 AND from_uid = 3 AND type = 1"), 1);
 }
 
-// A note written on a friend's board through the note-writing screen: the server keeps it with
+// A note typed on a friend's board through the note-writing screen: the server keeps it with
 // its picture, and the reloaded board shows it first with the avatar's snapshot.
 TEST_F(SocialPlayTest, ANoteWrittenOnAFriendsBoardIsStoredAndShownWithTheAvatarPicture)
 {
@@ -219,7 +220,7 @@ TEST_F(SocialPlayTest, ANoteWrittenOnAFriendsBoardIsStoredAndShownWithTheAvatarP
         tap(kFirstFriend) + "await friend-room 90\nwait 1\n" +
         tap(kWriteNoteButton) + "await board 30\nwait 1\nshot board-before\n" +
         tap(kBoardWrite) + "wait 1.5\nshot note-writing\n" +
-        tap(kNoteSend) + "await added 30\nawait board-again 30\nwait 3\nshot board-after\n";
+        tap(kNoteText) + "type 阿杰来过 留个脚印\nkey return\nwait 0.5\nshot note-typed\n" + tap(kNoteSend) + "await added 30\nawait board-again 30\nwait 3\nshot board-after\n";
     ASSERT_TRUE(play(script, {{"MyRoomScene: enter, room of user 3", 1, "home"},
                               {"FriendSceneLayer: friend list loaded", 1, "friends"},
                               {"MyRoomScene: enter, room of user 2", 1, "friend-room"},
@@ -230,7 +231,7 @@ TEST_F(SocialPlayTest, ANoteWrittenOnAFriendsBoardIsStoredAndShownWithTheAvatarP
         return "SELECT " + column + " FROM notes WHERE board = 2 ORDER BY id DESC LIMIT 1";
     };
     EXPECT_EQ(e2e::queryNumber(database(), newestOf("writer")), 3);
-    EXPECT_EQ(e2e::queryText(database(), newestOf("text")), "我来回访啦，亲，给好评哦") << "the boy's smile sentence";
+    EXPECT_EQ(e2e::queryText(database(), newestOf("text")), "阿杰来过 留个脚印") << "what was typed";
     const std::string image = e2e::queryText(database(), newestOf("image"));
     EXPECT_NE(image.find(".png"), std::string::npos) << image;
     EXPECT_EQ(e2e::queryNumber(database(), "SELECT COUNT(*) FROM notes WHERE board = 2"), 21);
