@@ -374,7 +374,7 @@ TEST_F(HandlerTest, TwoPurchasesAtOnceWithPointsForOneChargeOnce)
     buy.boxId = 1; // 100 points
 
     setPoints(150);
-    GameClient first(config.gamePort), second(config.gamePort);
+    GameClient first(app->gamePort()), second(app->gamePort());
     ASSERT_TRUE(first.open(tokenFor(kAlice)));
     ASSERT_TRUE(second.open(tokenFor(kAlice)));
     const std::string frame = requestFrameOf(C2S_BuyLottery::kCommand, first.uid, bodyOf(buy));
@@ -413,7 +413,8 @@ TEST_F(HandlerTest, TwoPurchasesAtOnceWithPointsForOneChargeOnce)
         // as all owned, and those must not charge either.
         const int64_t points = app->storage().findUser(alice.uid)->points;
         if (seen[0] == kResultOk) {
-            EXPECT_EQ(seen[1], kResultNoPoints);
+            // Refused for want of points, or because the first one won the box's last prize.
+            EXPECT_TRUE(seen[1] == kResultNoPoints || seen[1] == kResultRefused) << seen[1];
             EXPECT_EQ(points, 50);
         } else {
             EXPECT_EQ(seen, (std::array<int, 2>{kResultRefused, kResultRefused}));
