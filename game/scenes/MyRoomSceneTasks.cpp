@@ -206,7 +206,12 @@ void MyRoomScene::actionsOnClickBubble(ActionBubble* bubble)
             list.push_back(timedTaskStep(step->times, [self, doing, onOwner, target, taskId] {
                 Character* player = self->player_.get();
                 if (!player) return;
-                player->autoSetDirection(onOwner && self->owner_ ? self->owner_->getPosition() : target);
+                if (onOwner && self->owner_) {
+                    // Side by side the two stand on nearly one line: face the owner, not the wall.
+                    player->setDirection(self->owner_->getPositionX() > player->getPositionX(), true);
+                } else {
+                    player->autoSetDirection(target);
+                }
                 player->setMotionState(doing);
                 if (taskId == kOwnerTask) AudioEngine::getInstance()->playEffect(kKissSound);
             }));
