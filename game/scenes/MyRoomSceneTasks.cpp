@@ -313,9 +313,10 @@ bool MyRoomScene::allowRoomTap()
 
 bool MyRoomScene::tapTaskBubbleOn(DecorationSprite* sprite)
 {
-    for (const TaskBubbleSpot& spot : taskBubbles_) {
-        if (spot.sprite.get() != sprite) continue;
-        engine::RefPtr<ActionBubble> bubble = spot.bubble;
+    // A sprite that carries bubbles of two tasks shows the last one on top: that one runs.
+    for (auto spot = taskBubbles_.rbegin(); spot != taskBubbles_.rend(); ++spot) {
+        if (spot->sprite.get() != sprite) continue;
+        engine::RefPtr<ActionBubble> bubble = spot->bubble;
         bubble->tap();
         return true;
     }

@@ -345,9 +345,13 @@ TEST_F(TaskRoomServerTest, AllScriptsTakeTheirBubblesTaskSevenOnlyTheTappedOne)
         uint16_t task;
         size_t bubbles; // of the task in that room
         size_t left;    // after the tap
+        bool liesDown;  // the "sleep" step puts the avatar onto the bed
+        bool onSprite;  // tapped on the furniture rather than on its bubble
     };
-    // Task 7 on the dining suit's four chairs; task 5 on the four cabinets of user 4's room.
-    for (const Case& c : {Case{kDiningRoom, 7, 4, 3}, Case{4, 5, 4, 0}}) {
+    // Task 7 on the dining suit's four chairs; task 5 on the four cabinets of user 4's room;
+    // task 6 on the bed of the player's own room.
+    for (const Case& c : {Case{kDiningRoom, 7, 4, 3, false, false}, Case{4, 5, 4, 0, false, false},
+                         Case{kAliceUid, 6, 1, 0, true, true}}) {
         SCOPED_TRACE(c.task);
         if (FriendManager::getInstance()->getRoomOwnerID() != c.room) {
             home->enterRoom(c.room, false);
@@ -361,7 +365,21 @@ TEST_F(TaskRoomServerTest, AllScriptsTakeTheirBubblesTaskSevenOnlyTheTappedOne)
         // A point inside the view on this task's bubbles and on no other task's, tapped for
         // real: the topmost of the task's bubbles there takes it.
         std::optional<engine::Vec2> point;
-        for (ActionBubble* bubble : byTask[c.task]) {
+        // Or a point of the furniture carrying the bubble, clear of every bubble: the room
+        // runs the bubble's script for a tap on its furniture too.
+        for (const auto& spot : home->getTaskBubbles()) {
+            if (!c.onSprite || spot.bubble->getTaskId() != c.task || !spot.sprite) continue;
+            const engine::Rect box = spot.sprite->getParent()->getNodeToWorldTransform().applyToRect(spot.sprite->getBoundingBox());
+            for (float x = box.getMinX() + 4; x < box.getMaxX() - 4 && !point; x += 4) {
+                for (float y = box.getMinY() + 4; y < box.getMaxY() - 4 && !point; y += 4) {
+                    bool covered = home->getIsometricScene()->getSpriteAt({x, y}, false) != spot.sprite.get();
+                    for (const auto& other : home->getTaskBubbles())
+                        covered = covered || screenBox(other.bubble.get()).containsPoint({x, y});
+                    if (!covered) point = engine::Vec2(x, y);
+                }
+            }
+        }
+        for (ActionBubble* bubble : c.onSprite ? std::vector<ActionBubble*>{} : byTask[c.task]) {
             const engine::Rect box = screenBox(bubble);
             for (float x = box.getMinX() + 8; x < box.getMaxX() - 8 && !point; x += 6) {
                 for (float y = box.getMinY() + 8; y < box.getMaxY() - 8 && !point; y += 6) {
@@ -386,6 +404,15 @@ TEST_F(TaskRoomServerTest, AllScriptsTakeTheirBubblesTaskSevenOnlyTheTappedOne)
             gone += !left;
         }
         EXPECT_EQ(size_t(gone), c.bubbles - c.left);
+        ASSERT_TRUE(play([&] { return home->isInTimedTaskStep(); }, 30)) << "the walk ends in the timed step";
+        Character* player = home->getPlayer();
+        EXPECT_EQ(player->getParent() != home->getIsometricScene()->getObjectsLayer(), c.liesDown);
+        if (c.liesDown) {
+            EXPECT_EQ(player->getMotionState(), "sleep");
+            stepFrames(20);
+            showFrame();
+            shot("task-room-sleep.png");
+        }
         ASSERT_TRUE(play([&] { return !home->isTaskScriptRunning(); }, 30)) << "the script runs to its end";
         EXPECT_EQ(home->getPlayer()->getParent(), home->getIsometricScene()->getObjectsLayer())
             << "back in the room, not on the furniture";
