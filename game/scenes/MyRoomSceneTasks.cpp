@@ -55,6 +55,8 @@ engine::Vec2 bottomMiddle(DecorationSprite* sprite)
 
 void MyRoomScene::loadTaskOnline()
 {
+    // A visitor has no session: no tasks to ask for, nothing to be paid.
+    if (CharacterManager::getInstance()->getVisitorMode()) return;
     subscribe(taskRewardListener_, EVENT_TASK_REWARD, [this](int status) { onTaskRewardCallback(status); });
     TaskManager* tasks = TaskManager::getInstance();
     // Coming back from a screen pushed over this one: the bubbles are still here.
