@@ -451,6 +451,43 @@ TEST_F(HandlerTest, ATaskResultSentTwiceAtOncePaysOnce)
     EXPECT_EQ(app->storage().findUser(alice.uid)->points, config.startPoints + config.taskReward);
 }
 
+// A purchase named by the client and sent again (its reply was lost) is answered with the
+// first draw and charged once; another name is another purchase.
+TEST_F(HandlerTest, ARepeatedPurchaseIdIsAnsweredWithoutASecondCharge)
+{
+    draw = 0; // every paid purchase wins the first prize still open
+    struct Case {
+        int64_t purchaseId;
+        int32_t boxId;
+        int result;
+        int32_t prize;
+        int64_t points; // after it
+    };
+    const int64_t start = config.startPoints; // 200
+    const Case cases[] = {
+        {77, 1, kResultOk, 100600006, start - 100},
+        {77, 1, kResultOk, 100600006, start - 100}, // the retry: the same draw, no charge
+        {77, 1, kResultOk, 100600006, start - 100}, // and once more
+        {77, 2, kResultBadRequest, 0, start - 100}, // the name of another box's purchase
+        {78, 1, kResultOk, 100710004, start - 200}, // a purchase of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.purchaseId << " box " << c.boxId);
+        C2S_BuyLottery buy;
+        buy.boxId = c.boxId;
+        buy.purchaseId = c.purchaseId;
+        const auto reply = ask<S2C_BuyLottery>(alice, buy);
+        EXPECT_EQ(reply.result, c.result);
+        EXPECT_EQ(reply.prize.itemId, c.prize);
+        EXPECT_EQ(app->storage().findUser(alice.uid)->points, c.points);
+        if (c.result == kResultOk) {
+            EXPECT_EQ(reply.value, 1);
+            EXPECT_EQ(reply.wealth.items.at(0).amount, c.points) << "the points as they are now";
+        }
+    }
+    EXPECT_EQ(app->storage().rewards(alice.uid), (std::vector<int32_t>{100600006, 100710004}));
+}
+
 TEST_F(HandlerTest, BoardPagesRunToTheEndWithANegativeCursor)
 {
     const int64_t total = app->storage().noteCount(alice.uid);
