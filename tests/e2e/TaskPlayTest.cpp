@@ -87,9 +87,8 @@ TEST(TaskPlayTest, ReturningPlayerSeesBubblesAtHomeAndLiesDownOnTheBed)
     engine::RefPtr<engine::Image> lying = shotOf(work, "lying");
     ASSERT_TRUE(home && lying);
     const engine::Color4B bubble{255, 250, 236, 255}, hair{117, 83, 219, 255};
-    // Bubbles over the bed, the plant by the window and the two cabinets.
-    for (const Region& at : {Region{520, 120, 585, 175}, Region{410, 170, 470, 225}, Region{600, 155, 665, 210},
-                             Region{745, 175, 810, 230}}) {
+    // Bubbles over the bed and the two cabinets (the plants' task picks one plant at random).
+    for (const Region& at : {Region{520, 120, 585, 175}, Region{600, 155, 665, 210}, Region{745, 175, 810, 230}}) {
         EXPECT_GT(countPixels(*home, at, bubble, 6), 600) << "a bubble at " << at.left << "," << at.top;
     }
     const Region bed{560, 230, 630, 290};
