@@ -5,6 +5,7 @@
 #include "game/protocol/messages/KessaHouseRecords.h"
 #include "server/ServerConfig.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@ struct ServedList {
     uint32_t version = 0;
     std::string fileName; // of the zip inside the lists directory
     std::string url;      // where clients fetch it
+};
+
+// A clothing item or face part of the catalogue, as far as the role checks need it.
+struct Wearable {
+    int32_t category = 0;
+    int sexCode = 3;     // 1 male, 2 female, 3 both (from the ID's second digit)
+    bool reward = false; // mask bit 1: worn only once won
 };
 
 class ContentLibrary {
@@ -31,6 +39,10 @@ public:
     // The decorations of the catalogue (empty when the content has no material list).
     bool isDecoration(int32_t id) const { return _decorations.count(id) > 0; }
     bool hasCatalogue() const { return !_decorations.empty(); }
+    // Clothing and face parts of the packaged and the served lists; nullptr for an unknown ID.
+    const Wearable* clothing(int32_t id) const;
+    const Wearable* facePart(int32_t id) const;
+    bool hasClothing() const { return !_clothing.empty(); }
     // The room map's size in tiles: every item lies on one of its W × H cells.
     int mapWidth() const { return _mapWidth; }
     int mapHeight() const { return _mapHeight; }
@@ -40,6 +52,7 @@ private:
     void buildLists(const std::string& baseUrl);
     void readRooms();
     void readMapSize();
+    void readWearables(const std::string& listText);
 
     std::string _contentDir;
     std::string _listsDir;
@@ -47,12 +60,17 @@ private:
     std::vector<KessaHouse::Protocol_FurnitureItem> _starterRoom;
     std::vector<std::vector<KessaHouse::Protocol_FurnitureItem>> _suits;
     std::set<int32_t> _decorations;
+    std::map<int32_t, Wearable> _clothing;
+    std::map<int32_t, Wearable> _faceParts;
     int _mapWidth = 0;
     int _mapHeight = 0;
 };
 
 // A room item list in the content form ([{"id", "rotation", "position": {"x", "y", "z"}}…],
 // z in hundredths of a tile) as furniture records; instance numbers count per item ID.
+// The sex code of a clothing or face ID, as the game reads it: 1 male, 2 female, 3 both.
+int sexCodeOfId(int64_t id);
+
 std::vector<KessaHouse::Protocol_FurnitureItem> furnitureFromContent(const std::string& json,
                                                                      const char* pointer);
 
