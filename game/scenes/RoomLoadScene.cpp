@@ -285,7 +285,11 @@ void RoomLoadScene::buildVisitorRole()
     StringTool::split(stored, pieces, ",");
     for (const std::string& piece : pieces) {
         int64_t id = 0;
-        if (piece.empty() || !UserAccount::convertFromString(id, piece) || id <= 0 || id > INT32_MAX) continue;
+        // Only clothing IDs (above the built-in defaults) count; a hand-edited file may hold anything.
+        if (piece.empty() || !UserAccount::convertFromString(id, piece) || id <= 10000 || id > INT32_MAX) {
+            if (!piece.empty()) engine::log("RoomLoadScene: visitor outfit piece '%s' skipped", piece.c_str());
+            continue;
+        }
         KessaHouse::Protocol_FineryItem item;
         item.itemId = static_cast<int32_t>(id);
         role.finery.push_back(item);
