@@ -216,11 +216,21 @@ TEST_F(EditorsServerTest, ANewPlayerMakesARoleThroughTheFourScreensAndEntersItsR
     style->customButtonClicked();
     CustomFaceScene* editor = nullptr;
     ASSERT_TRUE(play([&] { return (editor = running<CustomFaceScene>()) != nullptr; }));
-    // An eyes card, then a mouth card: the record takes them in tags 4 and 7.
+    // Served eyes (not on the device: downloaded first, then worn), then a mouth card: the
+    // record takes them in tags 4 and 7.
     editor->menuButtonClicked(111103);
-    ASSERT_FALSE(editor->getShownItems().empty());
-    const int64_t eyes = editor->getShownItems().back()->getId();
-    editor->faceButtonClicked(static_cast<int>(editor->getShownItems().size()) - 1);
+    const auto& eyesCards = editor->getShownItems();
+    const auto served = std::find_if(eyesCards.begin(), eyesCards.end(),
+                                     [](const auto& item) { return item->getId() == 310030011; });
+    ASSERT_NE(served, eyesCards.end()) << "the served eyes are offered";
+    ASSERT_FALSE((*served)->hasDownLoaded());
+    const int64_t eyes = 310030011;
+    editor->faceButtonClicked(static_cast<int>(served - eyesCards.begin()));
+    ASSERT_NE(editor->getIndicator(), nullptr) << "busy while the part downloads";
+    EXPECT_EQ(editor->getEditedRoleInfo().part4, style->getRoleInfo().part4) << "nothing applied before it is here";
+    ASSERT_TRUE(play([&] { return editor->getIndicator() == nullptr; }));
+    EXPECT_EQ(editor->getEditedRoleInfo().part4, eyes);
+    EXPECT_TRUE(editor->getAvatar()->isFaceOn(ResTable::getInstance()->getFaceItemById(310030011)));
     editor->menuButtonClicked(111105);
     ASSERT_FALSE(editor->getShownItems().empty());
     const int64_t mouth = editor->getShownItems().front()->getId();
