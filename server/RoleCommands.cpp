@@ -151,18 +151,29 @@ S2C_UpdateRole updateRole(GameContext& ctx, const C2S_UpdateRole& request)
 
 S2C_UpdateH5 updateH5(GameContext& ctx, const C2S_UpdateH5& request)
 {
-    // The web page shows these to anyone: only pictures uploaded to this server.
+    // The web page shows these to anyone: only pictures uploaded to this server. The game
+    // reports an upload's address with the ".png" it appends to fetch it; the address is kept
+    // as it was handed out.
     const AddressBase base{ctx.config().baseUrl, ctx.config().avatarHosts};
-    for (const std::string* url : {&request.info.roleUrl, &request.info.roomUrl})
+    auto handedOut = [&base](std::string url) {
+        static const std::string png = ".png";
+        if (url.size() > png.size() && url.compare(url.size() - png.size(), png.size(), png) == 0 &&
+            isOwnUpload(base, url.substr(0, url.size() - png.size())))
+            url.resize(url.size() - png.size());
+        return url;
+    };
+    const std::string roleUrl = handedOut(request.info.roleUrl);
+    const std::string roomUrl = handedOut(request.info.roomUrl);
+    for (const std::string* url : {&roleUrl, &roomUrl})
         if (!url->empty() && !isOwnUpload(base, *url))
             throw Refusal{kResultBadRequest, "web-page picture address not an upload of this server"};
     User me = ctx.me();
-    if (!request.info.roleUrl.empty()) {
-        me.roleUrl = request.info.roleUrl;
+    if (!roleUrl.empty()) {
+        me.roleUrl = roleUrl;
         me.roleUrlTime = ctx.now;
     }
-    if (!request.info.roomUrl.empty()) {
-        me.roomUrl = request.info.roomUrl;
+    if (!roomUrl.empty()) {
+        me.roomUrl = roomUrl;
         me.roomUrlTime = ctx.now;
     }
     ctx.storage().putUser(me);

@@ -37,9 +37,11 @@
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -270,8 +272,23 @@ TEST_F(EditorsServerTest, ANewPlayerMakesARoleThroughTheFourScreensAndEntersItsR
     EXPECT_EQ(stored.extra, UserAccount::generateKessaUserIcon(10006, 100));
 }
 
+// The avatar picture the player's page shows (the src of its avatar image).
+std::string pageAvatar(int httpPort, const char* account)
+{
+    httplib::Client client("127.0.0.1", httpPort);
+    auto page = client.Get((std::string("/p/") + account).c_str());
+    if (!page || page->status != 200) return {};
+    const std::string marker = "id=\"avatar\"";
+    const size_t at = page->body.find(marker);
+    const size_t src = at == std::string::npos ? at : page->body.find("src=\"", at);
+    if (src == std::string::npos) return {};
+    const size_t end = page->body.find('"', src + 5);
+    return page->body.substr(src + 5, end - src - 5);
+}
+
 TEST_F(EditorsServerTest, TheClosetDressesDownloadsAndSavesOnTheServer)
 {
+    const std::string avatarBefore = pageAvatar(server_->httpPort(), "10001");
     logIn("10001");
     MyRoomScene* room = nullptr;
     ASSERT_TRUE(play([&] { return (room = running<MyRoomScene>()) != nullptr; }));
@@ -317,6 +334,23 @@ TEST_F(EditorsServerTest, TheClosetDressesDownloadsAndSavesOnTheServer)
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, wearing);
     EXPECT_NE(std::find(kept.begin(), kept.end(), 210200004), kept.end());
+
+    // The save made the web-page avatar picture: uploaded, and the player's page shows it.
+    std::string avatarAfter;
+    ASSERT_TRUE(play([&] {
+        avatarAfter = pageAvatar(server_->httpPort(), "10001");
+        return !avatarAfter.empty() && avatarAfter != avatarBefore;
+    })) << "the page still shows " << avatarBefore << [&] {
+        std::ifstream in(dir_.path() + "/server.log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    EXPECT_NE(avatarAfter.find("/pictures/"), std::string::npos) << avatarAfter;
+    const size_t path = avatarAfter.find("/pictures/");
+    httplib::Client client("127.0.0.1", server_->httpPort());
+    auto picture = client.Get(avatarAfter.substr(path).c_str());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_GT(picture->body.size(), 1000u) << "a whole picture";
 }
 
 } // namespace
