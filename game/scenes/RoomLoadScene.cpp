@@ -402,6 +402,15 @@ void RoomLoadScene::downloadResourceCharacter()
             requests.push_back(new ResRequest(material->getPackageUrl(), std::to_string(material->getId())));
             requests.back()->release();
         }
+        // Served face parts too: without their pictures the face would show a gap.
+        const KessaHouse::Protocol_RoleInfo role = CharacterManager::getInstance()->getRoleInfo(user);
+        for (int64_t id : {role.part4, role.part6, role.part7, role.part10, role.part11}) {
+            if (id <= 0 || id > INT32_MAX) continue;
+            ClothingMaterial* part = ResTable::getInstance()->getFaceItemById(static_cast<int>(id));
+            if (!part || part->hasDownLoaded()) continue;
+            requests.push_back(new ResRequest(part->getPackageUrl(), std::to_string(part->getId())));
+            requests.back()->release();
+        }
     }
     startBatch(std::move(requests), kDownloadTagCharacter);
 }

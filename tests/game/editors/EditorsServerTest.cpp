@@ -29,6 +29,8 @@
 #include "game/protocol/SocketProxy.h"
 #include "game/scenes/FriendManager.h"
 #include "game/scenes/MyRoomScene.h"
+#include "game/scenes/RoomLoadConfig.h"
+#include "game/scenes/RoomLoadScene.h"
 #include "host/desktop/DesktopHostServices.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/LoopbackServer.h"
@@ -351,6 +353,35 @@ TEST_F(EditorsServerTest, TheClosetDressesDownloadsAndSavesOnTheServer)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
     EXPECT_GT(picture->body.size(), 1000u) << "a whole picture";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorsServerTest, TheRoomLoadingFetchesServedFacePartsOfTheAvatars)
+{
+    logIn("10001");
+    ASSERT_TRUE(play([&] { return running<MyRoomScene>() != nullptr; }));
+    ClothingMaterial* eyes = ResTable::getInstance()->getFaceItemById(310030011);
+    ASSERT_NE(eyes, nullptr) << "the served list names the eyes";
+    ASSERT_FALSE(eyes->hasDownLoaded());
+    // The role now wears the served eyes, as a face saved on another device would.
+    CharacterManager* manager = CharacterManager::getInstance();
+    KessaHouse::Protocol_RoleInfo role = manager->getRoleInfo(manager->getOwnUserId());
+    role.part4 = 310030011;
+    const int updates = events_[EVENT_ROLE_UPDATE];
+    ASSERT_TRUE(SocketProxy::getInstance()->updateRole(role, 0));
+    ASSERT_TRUE(play([&] { return events_[EVENT_ROLE_UPDATE] > updates; }));
+
+    RoomLoadConfig config(manager->getOwnUserId());
+    config.loadRole = true;
+    engine::Director::getInstance()->replaceScene(RoomLoadScene::createScene(config));
+    lumicot::test::stepFrames(2);
+    ASSERT_TRUE(play([&] { return running<MyRoomScene>() != nullptr; }));
+    EXPECT_EQ(manager->getRoleInfo(manager->getOwnUserId()).part4, 310030011);
+    EXPECT_TRUE(ResTable::getInstance()->getFaceItemById(310030011)->hasDownLoaded())
+        << "the loading fetched the face part with the clothes";
 }
 
 } // namespace
