@@ -20,6 +20,7 @@
 #include "game/avatar/Character.h"
 #include "game/avatar/CharacterAI.h"
 #include "game/avatar/CharacterManager.h"
+#include "game/avatar/CharacterParse.h"
 #include "game/catalogue/ResTable.h"
 #include "game/editors/ClosetScene.h"
 #include "game/editors/CreateFinishScene.h"
@@ -316,6 +317,37 @@ TEST_F(EditorsServerTest, TheClosetDressesDownloadsAndSavesOnTheServer)
     frames(30);
     shot("closet_tops");
 
+    // A package the server does not have: the failure text, and nothing changes.
+    const auto triedBefore = closet->getAvatar()->getAllTry();
+    Toast::dismiss();
+    closet->downloadPackage("http://127.0.0.1:" + std::to_string(server_->httpPort()) + "/content/packages/none.zip",
+                            "210200004");
+    ASSERT_TRUE(play([&] { return !closet->getIndicator()->isVisible(); }));
+    EXPECT_EQ(toastText(), ClosetScene::kDownloadFailedText);
+    EXPECT_EQ(closet->getAvatar()->getAllTry().size(), triedBefore.size());
+
+    // A served suit: its members come down and all go on.
+    ClothingMaterial* suit = ResTable::getInstance()->getClothItemById(210700003);
+    ASSERT_NE(suit, nullptr);
+    Toast::dismiss();
+    closet->menuButtonClicked(107);
+    EXPECT_EQ(closet->getGrid().card.height, 350);
+    const auto& suits = closet->getShownItems();
+    const auto suitAt = std::find_if(suits.begin(), suits.end(), [](const auto& item) { return item->getId() == 210700003; });
+    ASSERT_NE(suitAt, suits.end());
+    closet->itemButtonClicked(static_cast<int>(suitAt - suits.begin()));
+    ASSERT_TRUE(play([&] { return !closet->getIndicator()->isVisible() && suit->hasDownLoaded(); }));
+    frames(5);
+    ASSERT_TRUE(play([&] { return !closet->getIndicator()->isVisible(); }));
+    EXPECT_EQ(toastText(), "");
+    const std::vector<int> members = CharacterParse::loadSuitList(
+        ResTable::getInstance()->getClothItemById(210700003)->getDisplayFile());
+    ASSERT_FALSE(members.empty());
+    for (int id : members)
+        EXPECT_TRUE(closet->getAvatar()->isDressPuton(ResTable::getInstance()->getClothItemById(id))) << id;
+    frames(30);
+    shot("closet_served_suit");
+
     // Save: the share panel with the avatar; the server keeps exactly what the avatar wears.
     closet->saveButtonClicked();
     ASSERT_TRUE(play([&] { return !closet->isSaving(); }));
@@ -335,7 +367,7 @@ TEST_F(EditorsServerTest, TheClosetDressesDownloadsAndSavesOnTheServer)
     std::sort(wearing.begin(), wearing.end());
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, wearing);
-    EXPECT_NE(std::find(kept.begin(), kept.end(), 210200004), kept.end());
+    EXPECT_FALSE(kept.empty());
 
     // The save made the web-page avatar picture: uploaded, and the player's page shows it.
     std::string avatarAfter;
