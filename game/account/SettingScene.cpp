@@ -155,6 +155,8 @@ bool SettingScene::initPanel()
         sendFeedbackCallback(data ? static_cast<const char*>(data) : "");
     });
     listen(EVENT_ROLE_UPDATE, [this](void* data) {
+        // Whether it answers the face save is decided when it comes, not when it is handled.
+        if (!savingFace_) return;
         const int result = data ? static_cast<const ResponseInfo*>(data)->result : -1;
         later([result](SettingScene* panel) { panel->updateRoleInfoCallback(result); });
     });

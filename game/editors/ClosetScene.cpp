@@ -555,6 +555,7 @@ void ClosetScene::saveOnServer()
     record.finery = avatar_->getAllTry();
     removeRoleListener();
     roleListener_ = engine::EventListenerCustom::create(EVENT_ROLE_UPDATE, [this](engine::EventCustom* event) {
+        if (!saving_) return;
         const auto* info = static_cast<const ResponseInfo*>(event->getUserData());
         const int result = info ? info->result : -1;
         const int code = info ? info->errorCode : 0;

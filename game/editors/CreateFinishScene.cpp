@@ -268,6 +268,9 @@ void CreateFinishScene::later(std::function<void()> work)
 void CreateFinishScene::createRoleCallback(int result)
 {
     engine::log("\n%s[%#010lx]\n", "CreateFinishScene::createRoleCallback", reinterpret_cast<unsigned long>(this));
+    // Decided when the answer comes: one that arrives while this screen sends nothing is not
+    // its answer, even if a send starts before the continuation runs.
+    if (!sending_) return;
     later([this, result] {
         if (!sending_) return;
         if (result == 0) {
@@ -283,6 +286,7 @@ void CreateFinishScene::checkStoredRole()
 {
     removeListener(loadListener_);
     loadListener_ = engine::EventListenerCustom::create(EVENT_ROLE_LOAD, [this](engine::EventCustom* event) {
+        if (!sending_) return;
         const auto* info = static_cast<const ResponseInfo*>(event->getUserData());
         const int result = info ? info->result : -1;
         later([this, result] {

@@ -417,3 +417,41 @@ TEST_F(EditorsServerTest, TheRoomLoadingFetchesServedFacePartsOfTheAvatars)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorsServerTest, ARoleStoredWhoseAnswerWasLostStillLeadsIntoTheRoom)
+{
+    logIn("10006");
+    CreateRoleScene* gender = nullptr;
+    ASSERT_TRUE(play([&] { return (gender = running<CreateRoleScene>()) != nullptr; }));
+    tapWidget(widget(gender, CreateRoleScene::kMaleTags[1]));
+    CreateStyleScene* style = nullptr;
+    ASSERT_TRUE(play([&] { return (style = running<CreateStyleScene>()) != nullptr; }));
+    style->doneButtonClicked();
+    CreateFinishScene* finish = nullptr;
+    ASSERT_TRUE(play([&] { return (finish = running<CreateFinishScene>()) != nullptr; }));
+    frames(10);
+
+    // The server stores the role, but its answer never reaches the closing screen: here the
+    // create goes out before the screen sends its own, which the server then refuses.
+    KessaHouse::Protocol_RoleInfo early = finish->getRoleInfo();
+    early.nickname = "新来的";
+    early.finery.clear();
+    const int creates = events_[EVENT_ROLE_CREATE];
+    ASSERT_TRUE(SocketProxy::getInstance()->createRole(early));
+    ASSERT_TRUE(play([&] { return events_[EVENT_ROLE_CREATE] > creates; }));
+    EXPECT_TRUE(running<CreateFinishScene>() == finish) << "an answer to no create of the screen is not acted on";
+
+    const int loads = events_[EVENT_ROLE_LOAD];
+    tapWidget(finish->getFinishButton());
+    MyRoomScene* room = nullptr;
+    ASSERT_TRUE(play([&] { return (room = running<MyRoomScene>()) != nullptr; })) << toastText();
+    EXPECT_GT(events_[EVENT_ROLE_LOAD], loads) << "the stored role was asked for" << [&] {
+        std::ifstream in(dir_.path() + "/server.log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    EXPECT_EQ(serverRole().gender, 0);
+}
+
+} // namespace
