@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -385,6 +386,43 @@ TEST_F(ClosetSceneTest, SuitPutsOnEveryMember)
     EXPECT_EQ(recorder_->countEffectsPlayed("shine_star.mp3"), shines + 1);
     ASSERT_NE(closet->getIndicator(), nullptr);
     EXPECT_FALSE(closet->getIndicator()->isVisible());
+}
+
+TEST_F(ClosetSceneTest, FaultyEntries)
+{
+    ClosetScene* closet = open();
+    ASSERT_NE(closet, nullptr);
+    // An entry of the first generation (ID 99999 or less): the warning, then it goes on.
+    engine::RefPtr<ClothingMaterial> old(ClothingMaterial::create(cloth(210200001)));
+    old->setId(50001);
+    old->setPackagePath("210200001/");
+    closet->reloadData(ClosetScene::ItemList{old});
+    closet->itemButtonClicked(0);
+    EXPECT_EQ(toastText(), ClosetScene::kFaultyItemText);
+    EXPECT_TRUE(closet->getAvatar()->isDressPuton(old.get()));
+
+    // A suit whose member list names an item no catalogue holds: the warning, nothing put on,
+    // the closet usable (no indicator left swallowing taps).
+    Toast::dismiss();
+    closet->getAvatar()->saveAllTry();
+    ClothingMaterial* real = cloth(210700001);
+    ASSERT_NE(real, nullptr);
+    std::string members = engine::FileUtils::getInstance()->getStringFromFile(real->getDisplayFile());
+    const std::string first = std::to_string(CharacterParse::loadSuitList(real->getDisplayFile()).front());
+    ASSERT_NE(members.find(first), std::string::npos);
+    members.replace(members.find(first), first.size(), "219999999");
+    const std::string dir = engine::FileUtils::getInstance()->getWritablePath() + "brokensuit/";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "210700001.json") << members;
+    engine::RefPtr<ClothingMaterial> broken(ClothingMaterial::create(real));
+    broken->setPackagePath(dir);
+    ASSERT_EQ(CharacterParse::loadSuitList(broken->getDisplayFile()).front(), 219999999);
+    closet->reloadData(ClosetScene::ItemList{broken});
+    closet->itemButtonClicked(0);
+    EXPECT_EQ(toastText(), ClosetScene::kFaultyItemText);
+    ASSERT_NE(closet->getIndicator(), nullptr);
+    EXPECT_FALSE(closet->getIndicator()->isVisible());
+    EXPECT_FALSE(closet->getAvatar()->isClothChanged());
 }
 
 TEST_F(ClosetSceneTest, Saves)
