@@ -385,6 +385,24 @@ TEST_F(EditorsServerTest, TheClosetDressesDownloadsAndSavesOnTheServer)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
     EXPECT_GT(picture->body.size(), 1000u) << "a whole picture";
+
+    // A new load of the room (as after a restart with the saved session) brings the saved outfit
+    // back from the server, and the closet marks it.
+    CharacterManager::destroyInstance();
+    CharacterManager::getInstance()->setOwnUserId(2);
+    CharacterManager::getInstance()->setHasRole(true);
+    RoomLoadConfig config(2);
+    config.loadRole = true;
+    engine::Director::getInstance()->popToRootScene();
+    engine::Director::getInstance()->replaceScene(RoomLoadScene::createScene(config));
+    lumicot::test::stepFrames(2);
+    ASSERT_TRUE(play([&] { return running<MyRoomScene>() != nullptr; }));
+    engine::Director::getInstance()->pushScene(screenHooks().createCloset());
+    ClosetScene* again = nullptr;
+    ASSERT_TRUE(play([&] { return (again = running<ClosetScene>()) != nullptr; }));
+    for (int64_t id : kept)
+        EXPECT_TRUE(again->getAvatar()->isDressPuton(ResTable::getInstance()->getClothItemById(static_cast<int>(id)))) << id;
+    EXPECT_FALSE(again->getAvatar()->isClothChanged());
 }
 
 } // namespace
