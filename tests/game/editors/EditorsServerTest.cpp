@@ -33,6 +33,8 @@
 #include "game/scenes/RoomLoadConfig.h"
 #include "game/scenes/RoomLoadScene.h"
 #include "host/desktop/DesktopHostServices.h"
+#include "server/AccountService.h"
+#include "server/SqliteStorage.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RenderHarness.h"
@@ -470,6 +472,63 @@ TEST_F(EditorsServerTest, ARoleStoredWhoseAnswerWasLostStillLeadsIntoTheRoom)
         return std::string(std::istreambuf_iterator<char>(in), {});
     }();
     EXPECT_EQ(serverRole().gender, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Accounts whose display names the server must not take as they are: each makes its role
+// through the four screens, and the server holds the cleaned name.
+TEST_F(EditorsServerTest, DisplayNamesAreCleanedIntoRoleNames)
+{
+    std::string mix; // 100 characters of one to four bytes
+    for (int i = 0; i < 25; ++i) mix += "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
+    struct Row {
+        int64_t account;
+        std::string displayName;
+        std::string roleName;
+    };
+    const Row rows[] = {
+        {20001, "", "default_name"},
+        {20002, mix, mix.substr(0, 63)},
+        {20003, std::string("阿\n杰\x01 ", 9), "阿杰"},
+    };
+    // Prepared in the server's storage while it is stopped, as an account service would.
+    server_->stop();
+    {
+        server::SqliteStorage storage(dir_.path() + "/server/lumicot.sqlite");
+        server::AccountService accounts(storage, 24);
+        for (const Row& row : rows) accounts.putAccount(row.account, ServerProcess::kDemoPassword, row.displayName);
+    }
+    ASSERT_TRUE(server_->start());
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.account);
+        if (!running<LoginScene>()) {
+            engine::Director::getInstance()->replaceScene(LoginScene::createScene());
+            lumicot::test::stepFrames(2);
+        }
+        ASSERT_TRUE(play([&] { return (login_ = running<LoginScene>()) != nullptr; }));
+        UserAccount::getInstance()->reset();
+        CharacterManager::destroyInstance();
+        logIn(std::to_string(row.account).c_str());
+        CreateRoleScene* gender = nullptr;
+        ASSERT_TRUE(play([&] { return (gender = running<CreateRoleScene>()) != nullptr; }));
+        tapWidget(widget(gender, CreateRoleScene::kFemaleTags[0]));
+        CreateStyleScene* style = nullptr;
+        ASSERT_TRUE(play([&] { return (style = running<CreateStyleScene>()) != nullptr; }));
+        style->doneButtonClicked();
+        CreateFinishScene* finish = nullptr;
+        ASSERT_TRUE(play([&] { return (finish = running<CreateFinishScene>()) != nullptr; }));
+        frames(5);
+        finish->doneButtonClicked();
+        ASSERT_TRUE(play([&] { return running<MyRoomScene>() != nullptr; })) << toastText();
+        EXPECT_EQ(serverRole().nickname, row.roleName);
+        // Back to the login screen for the next account.
+        engine::Director::getInstance()->replaceScene(LoginScene::createScene());
+        lumicot::test::stepFrames(2);
+    }
 }
 
 } // namespace
