@@ -4,6 +4,7 @@
 
 #include "game/protocol/messages/KessaHouseRecords.h"
 #include "server/ServerConfig.h"
+#include "server/TaskRules.h"
 
 #include <map>
 #include <set>
@@ -43,6 +44,10 @@ public:
     const Wearable* clothing(int32_t id) const;
     const Wearable* facePart(int32_t id) const;
     bool hasClothing() const { return !_clothing.empty(); }
+    // Category and task bubble of a decoration (zeros for one the catalogue does not hold).
+    DecorationFacts decorationFacts(int32_t id) const;
+    // The task scripts' placement rules from the plain "Task.json", in ID order.
+    const std::vector<TaskRule>& tasks() const { return _tasks; }
     // The room map's size in tiles: every item lies on one of its W × H cells.
     int mapWidth() const { return _mapWidth; }
     int mapHeight() const { return _mapHeight; }
@@ -62,6 +67,8 @@ private:
     std::set<int32_t> _decorations;
     std::map<int32_t, Wearable> _clothing;
     std::map<int32_t, Wearable> _faceParts;
+    std::map<int32_t, DecorationFacts> _facts;
+    std::vector<TaskRule> _tasks;
     int _mapWidth = 0;
     int _mapHeight = 0;
 };
