@@ -3,6 +3,7 @@
 #include "game/account/AccountLaunch.h"
 #include "game/app/AppDelegate.h"
 #include "game/catalogue/CatalogueLaunch.h"
+#include "game/editors/EditorsLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
 #include "host/desktop/CommandLine.h"
 #include "host/desktop/DesktopHostServices.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
     installAccountLaunchHooks(line.visitor);
+    installEditorScreenHooks();
 
     AppDelegate app;
     int status = app.run(line.run);
