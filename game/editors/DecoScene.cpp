@@ -104,9 +104,9 @@ bool DecoScene::init(const engine::Size& size)
     indicator_ = IndicatorLayer::create();
     if (indicator_) {
         indicator_->setHidenWhenStop(true);
-        indicator_->stopAnimating();
         indicator_->setTouchEnabled(true); // swallows every touch while it turns
         root_->addChild(indicator_, kTopZOrder);
+        stopBusy();
     }
 
     pageManager_ = engine::RefPtr<PageViewManager>(PageViewManager::create());
@@ -326,6 +326,26 @@ void DecoScene::showDialog(const std::string& text, const std::string& doneText,
         if (action) action();
     });
     addChild(dialog, kTopZOrder);
+}
+
+void DecoScene::startBusy()
+{
+    if (!indicator_) return;
+    indicator_->setVisible(true);
+    indicator_->startAnimating();
+}
+
+bool DecoScene::isBusy() const
+{
+    return indicator_ && indicator_->isVisible() && indicator_->isAnimating();
+}
+
+void DecoScene::stopBusy()
+{
+    // The layer itself goes too: shown, it would swallow every touch.
+    if (!indicator_) return;
+    indicator_->stopAnimating();
+    indicator_->setVisible(false);
 }
 
 void DecoScene::nextFrame(std::function<void()> work)

@@ -198,6 +198,7 @@ public:
     CircleMenu* getCircleMenu() const { return circleMenu_; }
     PageViewManager* getPageViewManager() const { return pageManager_.get(); }
     IndicatorLayer* getIndicator() const { return indicator_; }
+    bool isBusy() const;
     MaterialBase* getCurrentMaterial() const { return currentMaterial_.get(); }
     const MaterialList& getCards() const { return cards_; }
     const CategoryList& getCategories() const { return categories_; }
@@ -229,6 +230,8 @@ private:
     void showDialog(const std::string& text, const std::string& doneText, std::function<void()> done,
                     const std::string& cancelText, std::function<void()> cancel);
     void leaveEditor();
+    void startBusy();
+    void stopBusy();
     // Runs `work` on the next frame, unless the editor has left by then.
     void nextFrame(std::function<void()> work);
 

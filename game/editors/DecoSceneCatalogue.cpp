@@ -377,14 +377,14 @@ void DecoScene::pushSuitPreview(MaterialBase* suit)
 
 void DecoScene::downloadPackage(const std::string& address, const std::string& idText)
 {
-    if (indicator_) indicator_->startAnimating();
+    startBusy();
     DownloadInfo info;
     info.url = address;
     info.tag = idText;
     const std::string name = FileDownload::getInstance()->downloadResFile(info);
     if (!registListener(name)) {
         // Nothing will ever answer: the busy indicator would swallow every touch for good.
-        if (indicator_) indicator_->stopAnimating();
+        stopBusy();
         Toast::displayToast(kTextDownloadFailed, this, 1);
     }
 }
@@ -408,7 +408,7 @@ void DecoScene::unregistListener()
 
 void DecoScene::packageDownloadCallback(engine::EventCustom* event)
 {
-    if (indicator_) indicator_->stopAnimating();
+    stopBusy();
     const auto* data = event ? static_cast<const DownloadInfo*>(event->getUserData()) : nullptr;
     const std::string status = data ? data->status : "";
     const std::string idText = data ? data->tag : "";

@@ -77,7 +77,7 @@ void DecoScene::saveRoomChange()
         engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
             roomUpdateListener_.get(), 1);
     }
-    if (indicator_) indicator_->startAnimating();
+    startBusy();
     RoomItemList copies;
     for (const auto& item : manager->getRoomItems()) {
         auto* copy = RoomDecorationItem::create(item->getId(), item->getItemIndex(), item->getRotation(),
@@ -87,7 +87,7 @@ void DecoScene::saveRoomChange()
     }
     if (!SocketProxy::getInstance()->updateRoom(CharacterManager::getInstance()->getOwnUserId(), copies)) {
         // Nothing went out, so no answer will come: a failed save, edits and backup kept.
-        if (indicator_) indicator_->stopAnimating();
+        stopBusy();
         onRoomUpdateCallbackFailed(std::nullopt);
         return;
     }
@@ -99,7 +99,7 @@ void DecoScene::onRoomUpdateCallback(engine::EventCustom* event)
     // Every room update of the process is heard here; only the answer to our own save counts.
     if (!savePending_) return;
     savePending_ = false;
-    if (indicator_) indicator_->stopAnimating();
+    stopBusy();
     const auto* info = event ? static_cast<const ResponseInfo*>(event->getUserData()) : nullptr;
     if (info && info->result != 0) {
         const ResponseInfo copy = *info;

@@ -2,9 +2,11 @@
 // (which applies --headless and --data-dir itself).
 #include "game/account/AccountLaunch.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/DialogScriptPoints.h"
 #include "game/catalogue/CatalogueLaunch.h"
 #include "game/editors/EditorsLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
+#include "game/room/RoomScriptPoints.h"
 #include "host/desktop/CommandLine.h"
 #include "host/desktop/DesktopHostServices.h"
 
@@ -35,6 +37,9 @@ int main(int argc, char** argv)
     installProtocolLaunchHooks();
     installAccountLaunchHooks(line.visitor);
     installEditorScreenHooks();
+    // Points that run scripts name: rooms, dialogs, the editor (registered by the editor).
+    registerRoomScriptPoints();
+    registerDialogScriptPoints();
 
     AppDelegate app;
     int status = app.run(line.run);
