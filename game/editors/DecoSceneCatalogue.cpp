@@ -88,8 +88,9 @@ void DecoScene::layoutMenuView(int parentId)
     int level = 1;
     if (parentId != 0) {
         if (!returnButton_ && bar) {
-            returnButton_ = engine::ui::Button::create(kReturnNormal, kReturnPressed);
+            returnButton_ = PushButton::create(kReturnNormal, kReturnPressed);
             if (returnButton_) {
+                returnButton_->setTouchEnabled(true);
                 setAligned(returnButton_, 0);
                 returnButton_->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
                     categoryReturnButtonClicked(sender, type);

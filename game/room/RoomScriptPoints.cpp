@@ -20,13 +20,14 @@ IsometricScene* findRoom(engine::Node* node)
     return nullptr;
 }
 
-bool readNumbers(const std::vector<std::string>& args, float& a, float& b)
+// Doubles, so that nine-digit decoration ids come through whole.
+bool readNumbers(const std::vector<std::string>& args, double& a, double& b)
 {
     if (args.size() != 2) return false;
     char* end = nullptr;
-    a = std::strtof(args[0].c_str(), &end);
+    a = std::strtod(args[0].c_str(), &end);
     if (args[0].empty() || *end) return false;
-    b = std::strtof(args[1].c_str(), &end);
+    b = std::strtod(args[1].c_str(), &end);
     return !args[1].empty() && !*end;
 }
 
@@ -35,16 +36,16 @@ bool readNumbers(const std::vector<std::string>& args, float& a, float& b)
 void registerRoomScriptPoints()
 {
     engine::registerScriptPoint("tile", [](const std::vector<std::string>& args, engine::Vec2& out) {
-        float x = 0, y = 0;
+        double x = 0, y = 0;
         IsometricScene* room = findRoom(engine::Director::getInstance()->getRunningScene());
         if (!room || !readNumbers(args, x, y) || !room->getObjectsLayer()) return false;
-        const engine::Vec2 centre = TileMapUtility::TileXY2PositionXY({x, y}, room->getTileSize(), room->getMapSize(),
+        const engine::Vec2 centre = TileMapUtility::TileXY2PositionXY({float(x), float(y)}, room->getTileSize(), room->getMapSize(),
                                                                       room->getMapPosition());
         out = room->getObjectsLayer()->convertToWorldSpace(centre);
         return true;
     });
     engine::registerScriptPoint("item", [](const std::vector<std::string>& args, engine::Vec2& out) {
-        float id = 0, index = 0;
+        double id = 0, index = 0;
         IsometricScene* room = findRoom(engine::Director::getInstance()->getRunningScene());
         if (!room || !readNumbers(args, id, index) || !room->getObjectsLayer()) return false;
         for (DecorationSprite* sprite : room->getObjectSprites()) {

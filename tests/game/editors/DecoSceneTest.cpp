@@ -1,0 +1,608 @@
+// The decoration editor on the shipped content and the starter room, touched through the
+// director: catalogue pages and tabs, card taps, placing and finishing, saving and leaving.
+#include "game/editors/DecoScene.h"
+
+#include "engine/events/EventDispatcher.h"
+#include "engine/label/Label.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/Text.h"
+#include "game/app/DialogLayer.h"
+#include "game/app/EventNames.h"
+#include "game/app/ScreenHooks.h"
+#include "game/app/Toast.h"
+#include "game/avatar/CharacterManager.h"
+#include "game/dispatch/ResponseDispatcher.h"
+#include "game/editors/CircleMenu.h"
+#include "game/editors/EditorsLaunch.h"
+#include "game/editors/browser/CateButton.h"
+#include "game/protocol/SocketProxy.h"
+#include "game/room/DecorationItem.h"
+#include "game/room/DecorationManager.h"
+#include "game/room/RoomScriptPoints.h"
+#include "engine/platform/ScriptPoints.h"
+#include "game/scenes/IndexGuideLayer.h"
+#include "tests/game/scenes/HomeOwnerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using lumicot::test::stepFrames;
+using lumicot::test::tap;
+
+// Starter room (content/visit_room.json).
+constexpr int kBed = 100210001;
+constexpr int kCoffeeTable = 100230001; // at (11, 15), carrying the vase
+constexpr int kVase = 100500001;        // on the coffee table, z 0.5
+constexpr int kFloorLamp = 100300001;   // at (13, 9)
+constexpr int kStool = 100220005;       // 1 × 1 × 0.6
+constexpr int kGamingDesk = 100230009;  // needs version 200
+
+constexpr int kUpdateRoomCommand = 203;
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DecoSceneTest : public roomtest::HomeOwnerTest {
+protected:
+    void SetUp() override
+    {
+        HomeOwnerTest::SetUp();
+        IndexGuideLayer::setPlayed(IndexGuideLayer::IndexDecoAddLayer);
+        DecorationManager::getInstance()->loadVisitRoom();
+        CharacterManager::getInstance()->setDecorationEditorCategory(11);
+        registerRoomScriptPoints();
+        sharePanels = 0;
+        screenHooks().createRoomSharePanel = [this](engine::Node* roomLayer) -> engine::Node* {
+            ++sharePanels;
+            lentLayer = roomLayer;
+            return engine::Node::create();
+        };
+    }
+    void TearDown() override
+    {
+        resetScreenHooks();
+        DecorationManager::getInstance()->clearAllItemsFromRoom();
+        DecorationManager::getInstance()->clearBackupRoomItems();
+        HomeOwnerTest::TearDown();
+    }
+
+    DecoScene* open(bool withInventory = false)
+    {
+        base = engine::Scene::create();
+        engine::Director::getInstance()->runWithScene(base);
+        stepFrames(1);
+        engine::Scene* scene = DecoScene::createScene(withInventory);
+        if (!scene) return nullptr;
+        engine::Director::getInstance()->pushScene(scene);
+        stepFrames(3);
+        return DecoScene::fromScene(scene);
+    }
+
+    static void tapNode(engine::Node* node)
+    {
+        ASSERT_NE(node, nullptr);
+        const engine::Size& size = node->getContentSize();
+        tap(node->convertToWorldSpace({size.width / 2, size.height / 2}));
+        stepFrames(2);
+    }
+
+    static std::string toastText()
+    {
+        Toast* toast = Toast::current();
+        return toast && toast->getParent() && toast->getLabel() ? toast->getLabel()->getString() : "";
+    }
+
+    static DialogLayer* dialogOf(DecoScene* editor)
+    {
+        for (engine::Node* child : editor->getChildren())
+            if (auto* dialog = dynamic_cast<DialogLayer*>(child)) return dialog;
+        return nullptr;
+    }
+
+    static int countOf(int id)
+    {
+        int n = 0;
+        for (const auto& item : DecorationManager::getInstance()->getRoomItems()) n += item->getId() == id;
+        return n;
+    }
+
+    static RoomDecorationItem* itemOf(int id)
+    {
+        for (const auto& item : DecorationManager::getInstance()->getRoomItems())
+            if (item->getId() == id) return item.get();
+        return nullptr;
+    }
+
+    static DecorationSprite* spriteOf(DecoScene* editor, int id)
+    {
+        for (DecorationSprite* sprite : editor->getIsometricScene()->getObjectSprites())
+            if (sprite->getDecorationId() == id) return sprite;
+        return nullptr;
+    }
+
+    static engine::Vec2 point(const std::string& name, const std::vector<std::string>& args)
+    {
+        engine::Vec2 p;
+        EXPECT_TRUE(engine::resolveScriptPoint(name, args, p)) << name;
+        return p;
+    }
+
+    // Every shown sprite is recorded in the grids at its box, and its room item says the same.
+    static ::testing::AssertionResult consistent(DecoScene* editor)
+    {
+        IsometricScene* room = editor->getIsometricScene();
+        if (auto grids = roomtest::gridsMatchSprites(*room); !grids) return grids;
+        for (DecorationSprite* sprite : room->getObjectSprites()) {
+            RoomDecorationItem* item = sprite->getModel();
+            const ZOrderSort::Rect box = sprite->getObjectTileRect3D(sprite->getRotation());
+            if (item->getPosition().x != box.x || item->getPosition().y != box.y ||
+                std::abs(item->getPosition().z - box.z) > 0.005f || item->getRotation() != sprite->getRotation())
+                return ::testing::AssertionFailure() << "item " << item->getId() << " differs from its box";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    static DecoScene::MaterialList materials(std::initializer_list<int> ids)
+    {
+        DecoScene::MaterialList list;
+        for (int id : ids)
+            list.push_back(engine::RefPtr<MaterialBase>(ResTable::getInstance()->getDecorationMaterialById(id)));
+        return list;
+    }
+
+    engine::Scene* base = nullptr;
+    int sharePanels = 0;
+    engine::Node* lentLayer = nullptr;
+};
+
+TEST_F(DecoSceneTest, RecommendedListComesInRecommendationOrderAndPageLabelsCountPages)
+{
+    DecoScene* editor = open();
+    ASSERT_NE(editor, nullptr);
+    const DecoScene::MaterialList recommended = editor->decoItemsWithCategory(11);
+    ASSERT_GE(recommended.size(), 4u);
+    EXPECT_EQ(recommended[0]->getId(), 100220001);
+    EXPECT_EQ(recommended[1]->getId(), 100400001);
+    EXPECT_EQ(recommended[2]->getId(), kBed);
+    for (std::size_t i = 1; i < recommended.size(); ++i)
+        EXPECT_LT(recommended[i - 1]->getRecommendation(), recommended[i]->getRecommendation());
+    for (const auto& m : editor->decoItemsWithCategory(20)) EXPECT_EQ(m->getCategory().getParentId(), 20);
+    EXPECT_EQ(editor->decoItemsWithCategory(10).size(), 4u) << "four packaged suits";
+
+    struct Row {
+        int count;
+        bool suits;
+        const char* label;
+    };
+    const Row rows[] = {{0, false, "1/1"}, {8, false, "1/1"}, {9, false, "1/2"}, {17, false, "1/3"},
+                        {3, true, "1/2"},  {2, true, "1/1"}};
+    const auto suits = editor->decoItemsWithCategory(10);
+    for (const Row& row : rows) {
+        DecoScene::MaterialList list;
+        for (int i = 0; i < row.count; ++i) list.push_back(row.suits ? suits[i % suits.size()] : recommended[0]);
+        editor->reloadData(list);
+        EXPECT_EQ(editor->getPageLabel()->getString(), row.label) << row.count << (row.suits ? " suits" : "");
+        const engine::Size page = editor->contentSizeOfPageView(0);
+        const engine::Size card = editor->getCardSize();
+        const int columns = row.suits ? 2 : 4, rows = row.suits ? 1 : 2;
+        EXPECT_EQ(card.width, row.suits ? 300 : 142);
+        EXPECT_EQ(editor->getColumnGap(), std::floor((page.width - columns * card.width) / (columns + 1)));
+        EXPECT_EQ(editor->getRowGap(), std::floor((page.height - rows * card.height - 30) / (rows + 1)));
+        EXPECT_GE(editor->getColumnGap(), 0);
+        EXPECT_GE(editor->getRowGap(), 0);
+    }
+}
+
+TEST_F(DecoSceneTest, FirstEntryOpensOnTheRememberedCategory)
+{
+    struct Row {
+        int remembered;
+        int selected;    // the tab shown selected
+        bool subRow;     // the sub-category row with its return button
+        int opened;      // the category remembered afterwards
+    };
+    const Row rows[] = {{11, 11, false, 11}, {22, 22, true, 22}, {60, 60, false, 60}, {999, 11, false, 11}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.remembered);
+        CharacterManager::getInstance()->setDecorationEditorCategory(row.remembered);
+        DecoScene* editor = open();
+        ASSERT_NE(editor, nullptr);
+        auto* tab = dynamic_cast<CateButton*>(editor->categoryTab(row.selected));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_TRUE(tab->isSelected());
+        for (engine::Node* child : editor->getCategoryRow()->getInnerContainer()->getChildren())
+            if (auto* other = dynamic_cast<CateButton*>(child); other && other != tab) {
+                EXPECT_FALSE(other->isSelected());
+            }
+        EXPECT_EQ(editor->getCategoryReturnButton() != nullptr && editor->getCategoryReturnButton()->isVisible(),
+                  row.subRow);
+        EXPECT_EQ(CharacterManager::getInstance()->getDecorationEditorCategory(), row.opened);
+        EXPECT_FALSE(editor->getCards().empty());
+        lumicot::test::resetDirector();
+        DecorationManager::getInstance()->loadVisitRoom();
+    }
+}
+
+TEST_F(DecoSceneTest, TabTapsChangeRowsAndCards)
+{
+    DecoScene* editor = open(true);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->getWidget(DecoScene::kInventoryTag)->isVisible());
+    EXPECT_EQ(editor->getSelectedSprite(), nullptr) << "opened with the inventory: no automatic selection";
+
+    tapNode(editor->categoryTab(20)); // level 1 with sub-categories
+    ASSERT_NE(editor->categoryTab(21), nullptr);
+    EXPECT_TRUE(dynamic_cast<CateButton*>(editor->categoryTab(21))->isSelected());
+    EXPECT_EQ(editor->categoryTab(20), nullptr);
+    EXPECT_EQ(CharacterManager::getInstance()->getDecorationEditorCategory(), 21);
+    EXPECT_TRUE(editor->getCategoryReturnButton()->isVisible());
+
+    tapNode(editor->categoryTab(23)); // level 2
+    EXPECT_EQ(CharacterManager::getInstance()->getDecorationEditorCategory(), 23);
+    for (const auto& m : editor->getCards()) EXPECT_EQ(m->getCategory().getId(), 23);
+
+    // Its upper-left corner lies under the panel's close button: tapped low and right.
+    engine::ui::Button* back = editor->getCategoryReturnButton();
+    tap(back->convertToWorldSpace({back->getContentSize().width * 0.75f, back->getContentSize().height * 0.25f}));
+    stepFrames(2);
+    EXPECT_EQ(CharacterManager::getInstance()->getDecorationEditorCategory(), 11);
+    EXPECT_NE(editor->categoryTab(10), nullptr);
+    EXPECT_FALSE(editor->getCategoryReturnButton()->isVisible());
+
+    tapNode(editor->categoryTab(30)); // level 1 without sub-categories
+    EXPECT_EQ(CharacterManager::getInstance()->getDecorationEditorCategory(), 30);
+    EXPECT_NE(editor->categoryTab(11), nullptr) << "the top row stays";
+}
+
+TEST_F(DecoSceneTest, CardTaps)
+{
+    DecoScene* editor = open(true);
+    ASSERT_NE(editor, nullptr);
+    DecorationManager* manager = DecorationManager::getInstance();
+    const std::size_t before = manager->getRoomItems().size();
+
+    // An empty slot does nothing.
+    editor->reloadData(materials({kStool}));
+    stepFrames(1);
+    tapNode(editor->cardButton(1));
+    EXPECT_EQ(manager->getRoomItems().size(), before);
+    EXPECT_EQ(dialogOf(editor), nullptr);
+
+    // An entry above the game's version asks first and adds nothing.
+    editor->reloadData(materials({kGamingDesk}));
+    stepFrames(1);
+    tapNode(editor->cardButton(0));
+    DialogLayer* dialog = dialogOf(editor);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getContentLabel()->getString(), DecoScene::kTextVersionTooOld);
+    ASSERT_NE(dialog->getDoneButton(), nullptr);
+    ASSERT_NE(dialog->getCancelButton(), nullptr);
+    EXPECT_EQ(dialog->getLocalZOrder(), DecoScene::kTopZOrder);
+    tapNode(dialog->getCancelButton());
+    EXPECT_EQ(dialogOf(editor), nullptr);
+    EXPECT_EQ(manager->getRoomItems().size(), before);
+
+    // A packaged entry goes to the middle of the room, selected, and the panel closes.
+    editor->reloadData(materials({kStool}));
+    stepFrames(1);
+    tapNode(editor->cardButton(0));
+    EXPECT_EQ(countOf(kStool), 1);
+    ASSERT_NE(editor->getSelectedSprite(), nullptr);
+    EXPECT_EQ(editor->getSelectedSprite()->getDecorationId(), kStool);
+    EXPECT_FALSE(editor->getWidget(DecoScene::kInventoryTag)->isVisible());
+    EXPECT_TRUE(editor->getCircleMenu()->isVisible());
+
+    // An entry with no package address cannot start a download: the toast, and no busy layer
+    // left swallowing touches.
+    engine::RefPtr<MaterialBase> nowhere(MaterialBase::create());
+    nowhere->setId(100299999);
+    nowhere->setInternal(false);
+    editor->reloadData({nowhere});
+    editor->openInventoryButtonClicked(nullptr, engine::ui::Widget::TouchEventType::ENDED);
+    stepFrames(1);
+    tapNode(editor->cardButton(0));
+    EXPECT_EQ(toastText(), DecoScene::kTextDownloadFailed);
+    EXPECT_FALSE(editor->isBusy());
+}
+
+TEST_F(DecoSceneTest, ANewItemDroppedOnAnOccupiedPlaceIsRemovedWhenTheRoomIsTapped)
+{
+    DecoScene* editor = open(true);
+    ASSERT_NE(editor, nullptr);
+    auto* stool = dynamic_cast<DecorationItem*>(ResTable::getInstance()->getDecorationMaterialById(kStool));
+    // A first stool is recorded in the middle of the screen; the second lands on it.
+    ASSERT_TRUE(editor->addDecorationItemToRoom(stool));
+    stepFrames(2);
+    editor->scrollLayerClicked({}, {});
+    ASSERT_EQ(countOf(kStool), 1);
+    ASSERT_TRUE(editor->addDecorationItemToRoom(stool));
+    stepFrames(2);
+    ASSERT_EQ(countOf(kStool), 2);
+    DecorationSprite* sprite = editor->getSelectedSprite();
+    ASSERT_NE(sprite, nullptr);
+    // The new stool has no valid place at all.
+    ASSERT_FALSE(editor->getIsometricScene()->isValidForSprite(sprite, sprite->getTouchStartTileRect()));
+    editor->closeInventoryButtonClicked(nullptr, engine::ui::Widget::TouchEventType::ENDED);
+    tap(point("tile", {"16", "18"}));
+    stepFrames(2);
+    EXPECT_EQ(countOf(kStool), 1);
+    EXPECT_EQ(editor->getIsometricScene()->getObjectsChildrenByID(kStool).size(), 1u);
+    EXPECT_EQ(editor->getSelectedSprite(), nullptr);
+    EXPECT_FALSE(editor->getCircleMenu()->isVisible());
+    EXPECT_TRUE(consistent(editor));
+    EXPECT_EQ(editor->getIsometricScene()->getRoomItems().size(), DecorationManager::getInstance()->getRoomItems().size())
+        << "the room scene's list follows the content";
+}
+
+TEST_F(DecoSceneTest, DeletingTheTableBringsTheVaseDownAndKeepsIt)
+{
+    DecoScene* editor = open();
+    ASSERT_NE(editor, nullptr);
+    editor->scrollLayerClicked({}, {});
+    const engine::Vec2 table = point("item", {std::to_string(kCoffeeTable), "0"});
+    lumicot::test::touchBegin(table);
+    stepFrames(1);
+    lumicot::test::touchEnd(table);
+    stepFrames(2);
+    ASSERT_NE(editor->getSelectedSprite(), nullptr);
+    ASSERT_EQ(editor->getSelectedSprite()->getDecorationId(), kCoffeeTable);
+    tapNode(editor->getCircleMenu()->getButton(CircleMenuButtonDelete));
+    EXPECT_EQ(countOf(kCoffeeTable), 0);
+    ASSERT_EQ(countOf(kVase), 1);
+    editor->getIsometricScene()->updateToModel();
+    EXPECT_EQ(itemOf(kVase)->getPosition().z, 0);
+    EXPECT_EQ(itemOf(kVase)->getPosition().x, 11);
+    EXPECT_EQ(itemOf(kVase)->getPosition().y, 15);
+    EXPECT_TRUE(consistent(editor));
+}
+
+TEST_F(DecoSceneTest, ADecorationLeftOnABlockedPlaceIsBackAtItsStartWhenACardIsTapped)
+{
+    DecoScene* editor = open();
+    ASSERT_NE(editor, nullptr);
+    editor->scrollLayerClicked({}, {});
+    const RoomDecorationItem::Position start = itemOf(kFloorLamp)->getPosition();
+    // The lamp dragged onto the bed, the panel opened over it by hand (the room stays touchable).
+    editor->showFloorGrid();
+    engine::Vec2 lamp = point("item", {std::to_string(kFloorLamp), "0"});
+    lumicot::test::touchBegin(lamp);
+    stepFrames(1);
+    lumicot::test::touchMove(point("tile", {"10", "10"}));
+    stepFrames(1);
+    lumicot::test::touchEnd(point("tile", {"10", "10"}));
+    stepFrames(1);
+    ASSERT_NE(editor->getSelectedSprite(), nullptr);
+    editor->getWidget(DecoScene::kInventoryTag)->setVisible(true);
+    editor->reloadData(materials({kStool}));
+    stepFrames(1);
+    tapNode(editor->cardButton(0));
+    EXPECT_EQ(itemOf(kFloorLamp)->getPosition().x, start.x);
+    EXPECT_EQ(itemOf(kFloorLamp)->getPosition().y, start.y);
+    editor->scrollLayerClicked({}, {}); // the new stool's selection ends too
+    EXPECT_TRUE(consistent(editor));
+}
+
+class DecoSceneSavingTest : public DecoSceneTest {
+protected:
+    DecoScene* editedEditor()
+    {
+        DecoScene* editor = open(true);
+        if (!editor) return nullptr;
+        auto* stool = dynamic_cast<DecorationItem*>(ResTable::getInstance()->getDecorationMaterialById(kStool));
+        editor->addDecorationItemToRoom(stool);
+        stepFrames(2);
+        editor->scrollLayerClicked({}, {});
+        roomtest::sentCommands().clear();
+        return editor;
+    }
+    static void answer(int result, int code)
+    {
+        if (result == 0) {
+            ResponseDispatcher::notify(EVENT_ROOM_UPDATE, ResponseInfo{0, 0, 0});
+        } else if (code != 0) {
+            ResponseDispatcher::getInstance()->dispatchWithNum(kUpdateRoomCommand, code);
+        } else {
+            ResponseDispatcher::notify(EVENT_ROOM_UPDATE, ResponseInfo{result, 0, 0});
+        }
+        stepFrames(2);
+    }
+};
+
+TEST_F(DecoSceneSavingTest, ASaveWithoutChangesSendsNothing)
+{
+    DecoScene* editor = open();
+    ASSERT_NE(editor, nullptr);
+    editor->scrollLayerClicked({}, {});
+    roomtest::sentCommands().clear();
+    tapNode(editor->getWidget(DecoScene::kSaveTag));
+    EXPECT_EQ(toastText(), DecoScene::kTextNoChange);
+    EXPECT_TRUE(roomtest::sentCommands().empty());
+}
+
+TEST_F(DecoSceneSavingTest, ASuccessfulSaveTakesANewBackupAndAddsTheSharePanel)
+{
+    DecoScene* editor = editedEditor();
+    ASSERT_NE(editor, nullptr);
+    tapNode(editor->getWidget(DecoScene::kSaveTag));
+    ASSERT_EQ(roomtest::sentCommands(), std::vector<int32_t>{kUpdateRoomCommand});
+    EXPECT_TRUE(editor->isSavePending());
+    EXPECT_TRUE(editor->isBusy());
+    answer(0, 0);
+    EXPECT_FALSE(editor->isBusy());
+    EXPECT_FALSE(editor->isSavePending());
+    EXPECT_FALSE(DecorationManager::getInstance()->hasRoomChanged()) << "the saved room is the new backup";
+    EXPECT_EQ(sharePanels, 1);
+    EXPECT_EQ(lentLayer, editor->getScrollLayer());
+    EXPECT_EQ(editor->getScrollLayer()->getParent(), editor);
+
+    // A second answer to the same save changes nothing.
+    answer(0, 0);
+    EXPECT_EQ(sharePanels, 1);
+}
+
+TEST_F(DecoSceneSavingTest, FailedSavesKeepEditsAndBackup)
+{
+    struct Row {
+        int result, code;
+        std::string text;
+    };
+    const Row rows[] = {
+        {-1, 1, Toast::networkErrorText(1, DecoScene::kTextSaveNetwork)},
+        {-1, 513, Toast::networkErrorText(513, DecoScene::kTextSaveNetwork)},
+        {-1, 519, Toast::networkErrorText(519, DecoScene::kTextSaveNetwork)},
+        {-1, 527, Toast::networkErrorText(527, DecoScene::kTextSaveNetwork)},
+        {-1, 549, Toast::networkErrorText(549, DecoScene::kTextSaveNetwork)},
+        {-1, 550, Toast::networkErrorText(550, DecoScene::kTextSaveNetwork)},
+        {-1, 551, Toast::networkErrorText(551, DecoScene::kTextSaveNetwork)},
+        {-1, 0, DecoScene::kTextSaveBusiness},
+    };
+    DecoScene* editor = editedEditor();
+    ASSERT_NE(editor, nullptr);
+    const std::size_t backup = DecorationManager::getInstance()->getBackupRoomItems().size();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_NE(row.text, "");
+        tapNode(editor->getWidget(DecoScene::kSaveTag));
+        ASSERT_TRUE(editor->isSavePending());
+        answer(row.result, row.code);
+        EXPECT_EQ(toastText(), row.text);
+        EXPECT_FALSE(editor->isBusy());
+        EXPECT_EQ(countOf(kStool), 1);
+        EXPECT_TRUE(DecorationManager::getInstance()->hasRoomChanged());
+        EXPECT_EQ(DecorationManager::getInstance()->getBackupRoomItems().size(), backup);
+    }
+    // A failure while leaving (out of reach of touches behind the busy layer) stays too.
+    tapNode(editor->getWidget(DecoScene::kSaveTag));
+    editor->setLeaving(true);
+    answer(-1, 513);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), editor->getParent());
+    EXPECT_FALSE(editor->isLeaving());
+    EXPECT_EQ(countOf(kStool), 1);
+    // An answer with no save pending changes nothing.
+    Toast::dismiss();
+    answer(0, 0);
+    EXPECT_EQ(sharePanels, 0);
+    EXPECT_TRUE(DecorationManager::getInstance()->hasRoomChanged());
+}
+
+TEST_F(DecoSceneSavingTest, ARequestThatIsNotSentIsAFailedSave)
+{
+    DecoScene* editor = editedEditor();
+    ASSERT_NE(editor, nullptr);
+    SocketProxy::getInstance()->registerCallback(nullptr);
+    tapNode(editor->getWidget(DecoScene::kSaveTag));
+    EXPECT_EQ(toastText(), DecoScene::kTextSaveBusiness);
+    EXPECT_FALSE(editor->isBusy());
+    EXPECT_FALSE(editor->isSavePending());
+    EXPECT_EQ(countOf(kStool), 1);
+    EXPECT_TRUE(DecorationManager::getInstance()->hasRoomChanged());
+}
+
+TEST_F(DecoSceneSavingTest, ARoomAtTheSaveLimitRefusesOneMoreItem)
+{
+    const int limit = DecoScene::maxSavableItems();
+    EXPECT_GT(limit, 100);
+    DecoScene* editor = open(true);
+    ASSERT_NE(editor, nullptr);
+    // Filled up to the limit with wall clocks far outside the zones: the content counts, not the screen.
+    DecorationManager* manager = DecorationManager::getInstance();
+    while (int(manager->getRoomItems().size()) < limit)
+        manager->addItemToRoom(RoomDecorationItem::create(100720001, -1, Rotation0, {0, 0, 0}));
+    auto* rug = dynamic_cast<DecorationItem*>(ResTable::getInstance()->getDecorationMaterialById(100600005));
+    EXPECT_FALSE(editor->addDecorationItemToRoom(rug));
+    EXPECT_EQ(toastText(), DecoScene::kTextNoSpace);
+    manager->clearItemFromRoom(100720001, 0);
+    EXPECT_TRUE(editor->addDecorationItemToRoom(rug));
+    // The largest room still goes out whole.
+    std::vector<engine::RefPtr<RoomDecorationItem>> items = manager->getRoomItems();
+    EXPECT_TRUE(SocketProxy::getInstance()->updateRoom(7, items));
+}
+
+TEST_F(DecoSceneSavingTest, BackWithChangesAsksFirst)
+{
+    DecoScene* editor = editedEditor();
+    ASSERT_NE(editor, nullptr);
+    tapNode(editor->getWidget(DecoScene::kBackTag));
+    DialogLayer* dialog = dialogOf(editor);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getContentLabel()->getString(), DecoScene::kTextUnsaved);
+    tapNode(dialog->getDoneButton()); // "取消"
+    EXPECT_EQ(dialogOf(editor), nullptr);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), editor->getParent());
+    EXPECT_EQ(countOf(kStool), 1);
+
+    tapNode(editor->getWidget(DecoScene::kBackTag));
+    dialog = dialogOf(editor);
+    ASSERT_NE(dialog, nullptr);
+    engine::RefPtr<DecoScene> keep(editor);
+    tapNode(dialog->getCancelButton()); // "确定"
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), base);
+    EXPECT_EQ(countOf(kStool), 0) << "the room as it was when the editor opened";
+    EXPECT_FALSE(DecorationManager::getInstance()->hasRoomChanged());
+}
+
+TEST_F(DecoSceneSavingTest, BackWithoutChangesLeaves)
+{
+    DecoScene* editor = open();
+    ASSERT_NE(editor, nullptr);
+    tapNode(editor->getWidget(DecoScene::kBackTag));
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), base);
+}
+
+TEST_F(DecoSceneSavingTest, VisitorSavesToTheRoomFile)
+{
+    CharacterManager::getInstance()->setVisitorMode(true);
+    DecoScene* editor = editedEditor();
+    ASSERT_NE(editor, nullptr);
+    const std::string file = engine::FileUtils::getInstance()->getWritablePath() + DecorationManager::kVisitRoomFile;
+    tapNode(editor->getWidget(DecoScene::kSaveTag));
+    EXPECT_EQ(toastText(), DecoScene::kTextSaved);
+    EXPECT_TRUE(roomtest::sentCommands().empty());
+    EXPECT_EQ(sharePanels, 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string saved = readText(file);
+    EXPECT_NE(saved.find(std::to_string(kStool)), std::string::npos);
+
+    // A file that cannot be replaced: the edits, the backup and the old file stay.
+    editor->addDecorationItemToRoom(
+        dynamic_cast<DecorationItem*>(ResTable::getInstance()->getDecorationMaterialById(100600005)));
+    stepFrames(2);
+    editor->scrollLayerClicked({}, {});
+    // (Tests may run as root, whom permissions do not stop: the file's directory is made a
+    // path under a plain file instead.)
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string directory = files->getWritablePath();
+    std::ofstream(directory + "plain-file") << "x";
+    files->setWritablePath(directory + "plain-file/");
+    const std::size_t backup = DecorationManager::getInstance()->getBackupRoomItems().size();
+    tapNode(editor->getWidget(DecoScene::kSaveTag));
+    files->setWritablePath(directory);
+    EXPECT_EQ(toastText(), DecoScene::kTextSaveBusiness);
+    EXPECT_EQ(readText(file), saved);
+    EXPECT_EQ(DecorationManager::getInstance()->getBackupRoomItems().size(), backup);
+    EXPECT_EQ(countOf(100600005), 1);
+}
+
+TEST_F(DecoSceneTest, TheHookBuildsTheEditor)
+{
+    installEditorScreenHooks();
+    engine::RefPtr<engine::Scene> scene(screenHooks().createDecorationEditor(true));
+    ASSERT_NE(scene.get(), nullptr);
+    DecoScene* editor = DecoScene::fromScene(scene.get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isOpenedWithInventory());
+    EXPECT_TRUE(editor->getWidget(DecoScene::kInventoryTag)->isVisible());
+}
+
+} // namespace
