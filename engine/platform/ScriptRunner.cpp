@@ -244,8 +244,10 @@ bool ScriptRunner::parsePointCommand(const std::string& word, std::istringstream
         why = "'" + text + "' is not a number";
         return false;
     };
-    const std::string usage = word + (pointCount == 2 ? " takes two points" : " takes a point") +
-                              (timed ? " and at most a duration" : "") + " (X Y, or @name:args)";
+    const int written = 2 * pointCount;
+    const std::string usage = word + " takes " + std::to_string(written) +
+                              (timed ? " or " + std::to_string(written + 1) : std::string()) +
+                              " numbers (a point may be one @name:args instead of X Y)";
     for (int i = 0; i < pointCount; ++i) {
         if (at >= tokens.size()) {
             why = usage;

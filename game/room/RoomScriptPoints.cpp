@@ -4,6 +4,7 @@
 #include "engine/platform/ScriptPoints.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/sprite/Sprite.h"
 #include "game/room/IsometricScene.h"
 #include "game/room/TileMapUtility.h"
 
@@ -50,6 +51,12 @@ void registerRoomScriptPoints()
         if (!room || !readNumbers(args, id, index) || !room->getObjectsLayer()) return false;
         for (DecorationSprite* sprite : room->getObjectSprites()) {
             if (sprite->getDecorationId() != int(id) || sprite->getItemIndex() != int(index)) continue;
+            // The middle of its first picture, where a finger would go; the box's without one.
+            if (engine::Sprite* picture = sprite->getImageNode(0)) {
+                const engine::Size& size = picture->getContentSize();
+                out = picture->convertToWorldSpace({size.width / 2, size.height / 2});
+                return true;
+            }
             const engine::Rect bounds = TileMapUtility::TileRect2ScreenBoundRect(
                 sprite->getObjectTileRect3D(sprite->getRotation()), room->getTileSize(), room->getMapSize());
             const engine::Vec2 centre{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2};

@@ -26,10 +26,13 @@
 #include "engine/platform/ScriptPoints.h"
 #include "game/scenes/IndexGuideLayer.h"
 #include "tests/game/scenes/HomeOwnerFixture.h"
+#include "tests/support/DirectorScriptHost.h"
+#include "engine/platform/ScriptRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "tests/support/ScratchDirectory.h"
 #include <fstream>
 
 namespace {
@@ -592,6 +595,31 @@ TEST_F(DecoSceneSavingTest, VisitorSavesToTheRoomFile)
     EXPECT_EQ(readText(file), saved);
     EXPECT_EQ(DecorationManager::getInstance()->getBackupRoomItems().size(), backup);
     EXPECT_EQ(countOf(100600005), 1);
+}
+
+// A script's named points follow the room and the panel, and its touches arrive through the
+// director: the lamp is dragged with down, move and up, and the inventory opened by its tag.
+TEST_F(DecoSceneTest, ScriptPointsDriveTheEditor)
+{
+    DecoScene* editor = open();
+    ASSERT_NE(editor, nullptr);
+    registerEditorScriptPoints();
+    editor->scrollLayerClicked({}, {});
+    engine::ScriptRunner runner;
+    std::string error;
+    // A first touch lifts the decoration; the next one drags it.
+    ASSERT_TRUE(runner.parse("tap @item:100300001,0\ndown @item:100300001,0\nmove @tile:14,12 0.2\nmove @tile:16,12 0.2\n"
+                             "up @tile:16,12\nwait 0.1\ntap @ring:confirm\ntap @widget:93\nwait 0.1\ntap @card:0\n",
+                             &error))
+        << error;
+    lumicot::test::DirectorScriptHost host;
+    EXPECT_TRUE(runner.run(host, testing_support::scratchDirectory() + "deco_shots")) << runner.getError();
+    EXPECT_NE(itemOf(kFloorLamp)->getPosition().x, 13) << "the lamp followed the finger";
+    EXPECT_TRUE(editor->getWidget(DecoScene::kInventoryTag)->isVisible() || editor->getSelectedSprite());
+    EXPECT_TRUE(consistent(editor) || editor->getSelectedSprite());
+    ASSERT_FALSE(editor->getCards().empty());
+    EXPECT_EQ(countOf(editor->getCards()[0]->getId()), editor->getCards()[0]->getId() == kBed ? 2 : 1)
+        << "card 0 was added";
 }
 
 TEST_F(DecoSceneTest, TheHookBuildsTheEditor)
