@@ -308,7 +308,7 @@ TEST(ScriptRunnerTest, NamedPointsAreResolvedWhenTheCommandRuns)
     RecordingHost host;
     engine::ScriptRunner runner;
     std::string error;
-    ASSERT_TRUE(runner.parse("wait 0.02\ntap @spot:a,b\ndrag @spot 40 40 0\n", &error)) << error;
+    ASSERT_TRUE(runner.parse("wait 0.01\ntap @spot:a,b\ndrag @spot 40 40 0\n", &error)) << error;
     EXPECT_EQ(asked, 0) << "nothing is resolved while parsing";
     EXPECT_TRUE(runner.run(host, testing_support::scratchDirectory() + "script_shots"));
     EXPECT_EQ(lastArgs, std::vector<std::string>{});

@@ -189,4 +189,40 @@ TEST_F(DecoSceneHandlesTest, ANewWallItemFacesItsWallAndCannotBeTurned)
     EXPECT_EQ(sprite->getRotation(), before);
 }
 
+// The room-space rule on the real floor: all but `free` floor cells taken by a stranger's tag.
+TEST_F(DecoSceneHandlesTest, FloorFurnitureNeedsItsFootprintAndOneCellToSpare)
+{
+    struct Row {
+        int id;
+        int free;
+        bool added;
+    };
+    // The bed is 3 × 2 × 1.3 (6 cells), the round rug flat.
+    for (const Row& row : {Row{kBed, 7, false}, Row{kBed, 8, true}, Row{100600001, 1, true}}) {
+        SCOPED_TRACE(std::to_string(row.id) + " with " + std::to_string(row.free) + " free");
+        DecoScene* editor = open(true);
+        ASSERT_NE(editor, nullptr);
+        IsometricScene* room = editor->getIsometricScene();
+        auto& grid = const_cast<cv::Mat&>(room->getBaseGrid());
+        const engine::Rect& floor = room->getFloorZone();
+        int left = room->getEmptyTileCount();
+        for (int y = int(floor.getMinY()); y < int(floor.getMaxY()) && left > row.free; ++y) {
+            for (int x = int(floor.getMinX()); x < int(floor.getMaxX()) && left > row.free; ++x) {
+                if (grid.at<int>(y, x) != 0) continue;
+                grid.at<int>(y, x) = 99999;
+                --left;
+            }
+        }
+        ASSERT_EQ(room->getEmptyTileCount(), row.free);
+        const std::size_t before = DecorationManager::getInstance()->getRoomItems().size();
+        auto* record = dynamic_cast<DecorationItem*>(ResTable::getInstance()->getDecorationMaterialById(row.id));
+        EXPECT_EQ(editor->addDecorationItemToRoom(record), row.added);
+        EXPECT_EQ(DecorationManager::getInstance()->getRoomItems().size(), before + (row.added ? 1 : 0));
+        EXPECT_EQ(toastText() == DecoScene::kTextNoSpace, !row.added);
+        Toast::dismiss();
+        lumicot::test::resetDirector();
+        DecorationManager::getInstance()->loadVisitRoom();
+    }
+}
+
 } // namespace
