@@ -6,6 +6,7 @@
 #include "game/room/ColorTileSprite.h"
 #include "game/room/TileMapUtility.h"
 #include "tests/game/editors/DecoSceneFixture.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <algorithm>
 #include <memory>
@@ -223,6 +224,31 @@ TEST_F(DecoSceneHandlesTest, FloorFurnitureNeedsItsFootprintAndOneCellToSpare)
         lumicot::test::resetDirector();
         DecorationManager::getInstance()->loadVisitRoom();
     }
+}
+
+// A package the server refuses: one request, the toast, the busy layer gone, nothing added.
+TEST_F(DecoSceneHandlesTest, AFailedPackageDownloadAddsNothing)
+{
+    testing_support::LoopbackServer server;
+    server.serve("/packages/100299997.zip", "missing", 404);
+    server.start();
+    DecoScene* editor = open(true);
+    ASSERT_NE(editor, nullptr);
+    engine::RefPtr<MaterialBase> served(MaterialBase::create());
+    served->setId(100299997);
+    served->setInternal(false);
+    served->setPackageUrl(server.url("/packages/100299997.zip"));
+    editor->reloadData({served});
+    stepFrames(1);
+    const std::size_t before = DecorationManager::getInstance()->getRoomItems().size();
+    tapNode(editor->cardButton(0));
+    EXPECT_TRUE(testing_support::pumpUntil([&] {
+        stepFrames(1);
+        return toastText() == DecoScene::kTextDownloadFailed;
+    }));
+    EXPECT_FALSE(editor->isBusy());
+    EXPECT_EQ(server.hits("/packages/100299997.zip"), 1);
+    EXPECT_EQ(DecorationManager::getInstance()->getRoomItems().size(), before);
 }
 
 } // namespace
