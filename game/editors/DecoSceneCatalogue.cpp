@@ -9,6 +9,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -24,6 +25,7 @@
 #include "game/app/UserAccount.h"
 #include "game/avatar/CharacterManager.h"
 #include "game/catalogue/FileDownload.h"
+#include "game/editors/DecoSuitScene.h"
 #include "game/editors/browser/CateButton.h"
 #include "game/editors/browser/PageButtonLayer.h"
 #include "game/editors/browser/PageLayer.h"
@@ -369,11 +371,17 @@ void DecoScene::openMaterial(MaterialBase* material)
     }
 }
 
-void DecoScene::pushSuitPreview(MaterialBase* suit)
+void DecoScene::pushSuitPreview(MaterialBase* material)
 {
-    // The preview screen is not part of the game yet; the selection is already finished and
-    // recorded, so the room is ready for it.
-    engine::log("DecoScene: the suit preview of %d is not part of this game yet", suit ? suit->getId() : -1);
+    // The selection is already finished and recorded, so the preview's push (which writes the
+    // room back and clears it) finds nothing on an unchecked place.
+    auto* suit = dynamic_cast<DecorationSuit*>(material);
+    engine::Scene* preview = suit ? DecoSuitScene::createScene(suit, this) : nullptr;
+    if (!preview) {
+        engine::log("DecoScene: no suit preview for %d", material ? material->getId() : -1);
+        return;
+    }
+    engine::Director::getInstance()->pushScene(preview);
 }
 
 void DecoScene::downloadPackage(const std::string& address, const std::string& idText)

@@ -86,6 +86,7 @@ MyRoomScene* MyRoomScene::create()
 MyRoomScene::~MyRoomScene()
 {
     removeListeners();
+    leaveTasks();
 }
 
 engine::Node* MyRoomScene::loadBackground()
@@ -299,8 +300,8 @@ void MyRoomScene::togglePointsPop()
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     pointsPop_->setPosition(18, visible.height - (userLayer_->getContentSize().height + 12) - 272);
     pointsPop_->addPresentTouchEvent([this] {
-        engine::log("MyRoomScene: the gift boxes are not part of this game yet");
         togglePointsPop();
+        openGiftBoxes();
     });
     addChild(pointsPop_, kPointsPopZOrder);
 }
@@ -345,7 +346,7 @@ void MyRoomScene::removeListeners()
 {
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     for (auto* listener : {&wealthListener_, &msgNumListener_, &noteUpdateListener_, &boardNumListener_,
-                           &hotUserListener_, &roleNoteListener_}) {
+                           &hotUserListener_, &roleNoteListener_, &taskRewardListener_, &taskLoadListener_}) {
         if (*listener && dispatcher) dispatcher->removeEventListener(listener->get());
         *listener = nullptr;
     }
@@ -411,13 +412,8 @@ void MyRoomScene::onEnterTransitionDidFinish()
         });
         if (!proxy->newBoardNum(roomOwner())) engine::log("MyRoomScene: new-note count not sent");
     }
+    loadTaskOnline();
     addFriendToRoom();
-    if (owner_) {
-        subscribe(roleNoteListener_, EVENT_LOAD_ROLE_NOTE, [this](int status) {
-            if (status == 0 && owner_) owner_->showKessaBubble();
-        });
-        proxy->loadRoleNote(roomOwner());
-    }
     showUserLayer();
     checkIndex();
     checkAppVersionOK();
@@ -561,6 +557,7 @@ void MyRoomScene::addFriendToRoom()
 
 void MyRoomScene::removeCharacterRelated()
 {
+    stopTaskScript();
     if (actions_) actions_->restoreAllCharaterState();
     for (Character* avatar : {player_.get(), owner_.get()}) {
         if (!avatar) continue;
@@ -614,6 +611,7 @@ void MyRoomScene::enterRoom(int64_t uid, bool)
 {
     if (uid <= 0) return;
     removeCharacterRelated();
+    leaveTasks();
     const int64_t current = roomOwner();
     if (current > 0 && current != ownId()) CharacterManager::getInstance()->removeCharacterModel(current);
     FriendManager::getInstance()->setRoomOwnerID(uid);
@@ -628,9 +626,11 @@ void MyRoomScene::enterRoom(int64_t uid, bool)
 void MyRoomScene::scrollLayerClicked(const engine::Vec2& screenPoint, const engine::Vec2&)
 {
     closeMenu();
+    if (!allowRoomTap()) return;
     IsometricScene* room = getIsometricScene();
     if (!room) return;
     if (DecorationSprite* sprite = room->getSpriteAt(screenPoint, false)) {
+        if (tapTaskBubbleOn(sprite)) return;
         onDecorationSpriteClicked(sprite, screenPoint);
         return;
     }
