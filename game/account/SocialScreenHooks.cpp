@@ -7,7 +7,11 @@
 
 void installSocialScreenHooks()
 {
-    screenHooks().createCheckIn = []() -> engine::Node* { return FeedScene::create(FeedScene::kCheckIn); };
+    screenHooks().createCheckIn = [](std::function<void()> onClose) -> engine::Node* {
+        FeedScene* scene = FeedScene::create(FeedScene::kCheckIn);
+        if (scene) scene->closeButtonListener(std::move(onClose));
+        return scene;
+    };
     screenHooks().createRoomSharePanel = [](engine::Node* roomLayer) -> engine::Node* {
         RoomShareScene* panel = RoomShareScene::create();
         if (panel) panel->generateSnap(roomLayer);

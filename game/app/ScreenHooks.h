@@ -19,9 +19,9 @@ struct ScreenHooks {
     std::function<engine::Scene*()> createCloset;
     // The decoration editor, with its inventory panel already open or not.
     std::function<engine::Scene*(bool openWithInventory)> createDecorationEditor;
-    // Panels added to the home room.
-    std::function<engine::Node*()> createCheckIn;
-    std::function<engine::Node*()> createSettings;
+    // Panels added to the home room; `onClose` runs once when the panel goes away.
+    std::function<engine::Node*(std::function<void()> onClose)> createCheckIn;
+    std::function<engine::Node*(std::function<void()> onClose)> createSettings;
     // The room share panel over the editor, its pictures taken from `roomLayer` (lent and given back).
     std::function<engine::Node*(engine::Node* roomLayer)> createRoomSharePanel;
     // The note-writing screen over a friend's guestbook; `onClose` runs when it closes after a

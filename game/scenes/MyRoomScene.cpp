@@ -18,7 +18,6 @@
 #include "game/app/DialogLayer.h"
 #include "game/app/EventNames.h"
 #include "game/app/PushButton.h"
-#include "game/app/SceneManager.h"
 #include "game/app/ScreenHooks.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/SharedTexts.h"
@@ -153,14 +152,10 @@ void MyRoomScene::wireButton(int tag, const char* sound, std::function<void()> a
 
 void MyRoomScene::wireLayout()
 {
-    // Screens that join the game later connect here; until then a press says so once.
-    auto notYet = [](const char* screen) {
-        return [screen] { engine::log("MyRoomScene: %s is not part of this game yet", screen); };
-    };
-    wireButton(kBoardButton, "ui12_message.mp3", notYet("the guestbook"));
-    wireButton(kMessageButton, "ui14_mail.mp3", notYet("the message list"));
+    wireButton(kBoardButton, "ui12_message.mp3", [this] { openOwnBoard(); });
+    wireButton(kMessageButton, "ui14_mail.mp3", [this] { openMessages(); });
     wireButton(kCheckInButton, "ui13_signin.mp3", [this] { openCheckIn(); });
-    wireButton(kFriendButton, "ui15_friend.mp3", notYet("the friend list"));
+    wireButton(kFriendButton, "ui15_friend.mp3", [this] { openFriends(); });
     wireButton(kKnockButton, "ui16_knock.mp3", [this] { knock(); });
     wireButton(kMenuButton, "ui17_makeup.mp3", [this] { openMenu(); });
     wireButton(kCloseMenuButton, "ui17_makeup.mp3", [this] { closeMenu(); });
@@ -171,7 +166,7 @@ void MyRoomScene::wireLayout()
         removeCharacterRelated();
         enterRoom(ownId(), false);
     });
-    wireButton(kWriteNoteButton, nullptr, notYet("note writing"));
+    wireButton(kWriteNoteButton, nullptr, [this] { openFriendBoard(); });
     wireButton(kPointsButton, nullptr, [] {});
     if (CharacterManager::getInstance()->getMyGender() == 0) {
         if (auto* closet = dynamic_cast<engine::ui::Button*>(layout_->seekWidgetByTag(kClosetButton))) {
@@ -190,15 +185,6 @@ void MyRoomScene::wireLayout()
             home->addChild(bubble, 5);
         }
         if (auto* relative = dynamic_cast<engine::ui::Layout*>(home)) relative->requestDoLayout();
-    }
-}
-
-void MyRoomScene::openCheckIn()
-{
-    if (openPanels_ > 0) return;
-    if (engine::Node* panel = screenHooks().createCheckIn()) {
-        ++openPanels_;
-        addChild(panel, 1000);
     }
 }
 
@@ -304,20 +290,6 @@ void MyRoomScene::togglePointsPop()
         openGiftBoxes();
     });
     addChild(pointsPop_, kPointsPopZOrder);
-}
-
-void MyRoomScene::onSettings()
-{
-    AudioEngine::getInstance()->playEffect("ui11_setup.mp3");
-    if (visitorMode()) {
-        SceneManager::getInstance()->runLoginScene();
-    } else if (isMyRoom()) {
-        if (openPanels_ > 0) return;
-        if (engine::Node* panel = screenHooks().createSettings()) {
-            ++openPanels_;
-            addChild(panel, 1000);
-        }
-    }
 }
 
 void MyRoomScene::later(std::function<void()> work)
@@ -609,6 +581,11 @@ void MyRoomScene::knock()
 
 void MyRoomScene::enterRoom(int64_t uid, bool)
 {
+    loadRoomOf(uid, uid != ownId());
+}
+
+void MyRoomScene::loadRoomOf(int64_t uid, bool loadHost)
+{
     if (uid <= 0) return;
     removeCharacterRelated();
     leaveTasks();
@@ -617,7 +594,7 @@ void MyRoomScene::enterRoom(int64_t uid, bool)
     FriendManager::getInstance()->setRoomOwnerID(uid);
     RoomLoadConfig config(uid);
     config.loadRoom = true;
-    config.loadHost = uid != ownId();
+    config.loadHost = loadHost;
     leaving_ = true;
     engine::Director::getInstance()->replaceScene(
         engine::TransitionCrossFade::create(kTransition, RoomLoadScene::createScene(config)));

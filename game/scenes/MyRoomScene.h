@@ -7,6 +7,8 @@
 #include "game/room/DecorationSpriteDelegate.h"
 #include "game/room/ScrollMapScene.h"
 #include "game/scenes/ActionBubble.h"
+#include "game/scenes/FriendSceneLayer.h"
+#include "game/scenes/MessageLayer.h"
 #include "game/scenes/TaskManager.h"
 #include "game/scenes/TaskModel.h"
 
@@ -29,7 +31,11 @@ class Character;
 class UserLayer;
 class UserLayerPop;
 
-class MyRoomScene : public ScrollMapScene, public DecorationSpriteDelegate, public TaskManagerDelegate {
+class MyRoomScene : public ScrollMapScene,
+                    public DecorationSpriteDelegate,
+                    public TaskManagerDelegate,
+                    public FriendSceneLayerDelegate,
+                    public MessageLayerDelegate {
 public:
     static constexpr float kMapWidth = 2000;
     static constexpr float kMapHeight = 1000;
@@ -79,6 +85,16 @@ public:
     void onDecorationSpriteMoving(DecorationSprite*, const engine::Vec2&, const engine::Vec2&) override {}
     void onDecorationSpriteMoveEnd(DecorationSprite*, const engine::Vec2&) override {}
 
+    // The panels opened from the heads-up buttons (MyRoomScenePanels.cpp).
+    void openFriends();
+    void openMessages();
+    void openOwnBoard();
+    void openFriendBoard();
+    void openCheckIn();
+    void onClickedAtFriend(FriendSceneTableCell* cell, int column, Friend* user) override;
+    void onOpenRoleBoard() override;
+    void onVisitBack(int64_t uid) override;
+
     // ---- tasks (MyRoomSceneTasks.cpp)
     struct TaskBubbleSpot {
         engine::RefPtr<ActionBubble> bubble;
@@ -126,7 +142,11 @@ private:
     void togglePointsPop();
     void openGiftBoxes();
     void onSettings();
-    void openCheckIn();
+    // The close callback of an open panel: drops the open-panel count, once.
+    std::function<void()> panelClosed();
+    // Adds a panel that counts as open; false (nothing added) when there is none.
+    bool addOpenPanel(engine::Node* panel, int zOrder);
+    void loadRoomOf(int64_t uid, bool loadHost);
     void openCloset();
     void openDecorationEditor();
     void subscribe(engine::RefPtr<engine::EventListenerCustom>& listener, const char* event,
