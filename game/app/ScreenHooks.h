@@ -19,10 +19,13 @@ struct ScreenHooks {
     std::function<engine::Scene*(int64_t uid, int64_t uin)> createRoleCreation;
     // Pushed over the home room.
     std::function<engine::Scene*()> createCloset;
-    std::function<engine::Scene*()> createDecorationEditor;
+    // The decoration editor, with its inventory panel already open or not.
+    std::function<engine::Scene*(bool openWithInventory)> createDecorationEditor;
     // Panels added to the home room; `onClose` runs once when the panel goes away.
     std::function<engine::Node*(std::function<void()> onClose)> createCheckIn;
     std::function<engine::Node*(std::function<void()> onClose)> createSettings;
+    // The room share panel over the editor, its pictures taken from `roomLayer` (lent and given back).
+    std::function<engine::Node*(engine::Node* roomLayer)> createRoomSharePanel;
     // The note-writing screen over a friend's guestbook; `onClose` runs when it closes after a
     // note was posted or when the player goes back.
     std::function<engine::Node*(std::function<void()> onClose)> createNoteWriting;

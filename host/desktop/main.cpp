@@ -2,9 +2,12 @@
 // (which applies --headless and --data-dir itself).
 #include "game/account/AccountLaunch.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/DialogScriptPoints.h"
 #include "game/avatar/CharacterAI.h"
 #include "game/catalogue/CatalogueLaunch.h"
+#include "game/editors/EditorsLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
+#include "game/room/RoomScriptPoints.h"
 #include "host/desktop/CommandLine.h"
 #include "host/desktop/DesktopHostServices.h"
 
@@ -36,6 +39,10 @@ int main(int argc, char** argv)
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
     installAccountLaunchHooks(line.visitor);
+    installEditorScreenHooks();
+    // Points that run scripts name: rooms, dialogs, the editor (registered by the editor).
+    registerRoomScriptPoints();
+    registerDialogScriptPoints();
 
     AppDelegate app;
     int status = app.run(line.run);
