@@ -9,7 +9,7 @@
 #include "game/app/LaunchHooks.h"
 #include "game/app/UserAccount.h"
 #include "game/app/ScreenHooks.h"
-#include "game/editors/EditorScreenHooks.h"
+#include "game/editors/EditorsLaunch.h"
 
 void installAccountLaunchHooks(bool visitor)
 {

@@ -7,6 +7,8 @@
 #include "game/app/PushButton.h"
 #include "game/app/ScreenHooks.h"
 #include "game/editors/CircleMenu.h"
+#include "game/editors/ClosetScene.h"
+#include "game/editors/CreateRoleScene.h"
 #include "game/editors/DecoScene.h"
 
 #include <cstdlib>
@@ -41,9 +43,10 @@ bool wholeNumber(const std::vector<std::string>& args, int& out)
 
 void installEditorScreenHooks()
 {
-    screenHooks().createDecorationEditor = [](bool openWithInventory) {
-        return DecoScene::createScene(openWithInventory);
-    };
+    ScreenHooks& hooks = screenHooks();
+    hooks.createDecorationEditor = [](bool openWithInventory) { return DecoScene::createScene(openWithInventory); };
+    hooks.createRoleCreation = [](int64_t uid, int64_t uin) { return CreateRoleScene::createSceneWithUID(uid, uin); };
+    hooks.createCloset = [] { return ClosetScene::createScene(); };
     registerEditorScriptPoints();
 }
 

@@ -5,7 +5,6 @@
 #include "game/app/DialogScriptPoints.h"
 #include "game/avatar/CharacterAI.h"
 #include "game/catalogue/CatalogueLaunch.h"
-#include "game/editors/EditorsLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
 #include "game/room/RoomScriptPoints.h"
 #include "host/desktop/CommandLine.h"
@@ -39,7 +38,6 @@ int main(int argc, char** argv)
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
     installAccountLaunchHooks(line.visitor);
-    installEditorScreenHooks();
     // Points that run scripts name: rooms, dialogs, the editor (registered by the editor).
     registerRoomScriptPoints();
     registerDialogScriptPoints();

@@ -4,7 +4,6 @@
 // hooks of the subsystems.
 #include "engine/base/MainThread.h"
 #include "game/account/AccountLaunch.h"
-#include "game/editors/EditorsLaunch.h"
 #include "game/catalogue/CatalogueLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
 #include "game/dispatch/HostBridge.h"
@@ -89,7 +88,6 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
     installAccountLaunchHooks();
-    installEditorScreenHooks();
     return JNI_VERSION_1_6;
 }
 
