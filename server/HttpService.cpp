@@ -7,12 +7,15 @@
 #include "server/PngPicture.h"
 #include "server/ServerLog.h"
 #include "server/StaticFiles.h"
+#include "server/TextCheck.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -80,6 +83,16 @@ bool writePrivateFile(const std::string& path, const std::string& data)
         return false;
     }
     return true;
+}
+
+// The first word of the list that the text holds, or nothing. Matching bytes is matching
+// characters here: in UTF-8 no character's bytes appear inside another's.
+std::optional<std::string> refusedWordIn(const std::string& text, const std::vector<std::string>& words)
+{
+    for (const std::string& word : words)
+        if (text.find(word) != std::string::npos)
+            return word;
+    return std::nullopt;
 }
 
 int poolSize(int configured)
@@ -299,10 +312,12 @@ void HttpService::routes()
     });
 
     add("GET", "/cgi/updateInfo", [this](const HttpRequest&, const Matches&) {
+        // With nothing configured to say, "no update" still tells the player so.
+        const bool upToDate = _config.updateCode == 0 && _config.updateText.empty();
         return jsonAnswer(200, JsonObject()
                                    .set("ret", 0)
                                    .set("code", _config.updateCode)
-                                   .set("text", _config.updateText)
+                                   .set("text", upToDate ? std::string("当前已是最新版本") : _config.updateText)
                                    .set("url", _config.updateUrl)
                                    .set("status", _config.updateStatus));
     });
@@ -385,6 +400,16 @@ void HttpService::routes()
         const std::string picture = fields->count("picture") ? fields->at("picture") : std::string();
         if (text.size() > kMaxPostText || picture.size() > 512)
             return refusal(413, 3, "post too long");
+        const std::string account = std::to_string(session->account);
+        const auto closed = splitList(_config.postClosedAccounts);
+        if (std::find(closed.begin(), closed.end(), account) != closed.end()) {
+            logLine("http: post refused for account " + account + ": no social page opened");
+            return refusal(403, -5000, "the social page of this account is not opened");
+        }
+        if (refusedWordIn(text, splitList(_config.postRefusedWords))) {
+            logLine("http: post refused for account " + account + ": a refused word");
+            return refusal(403, -211, "the text holds a refused word");
+        }
         _storage.transaction([&] { _storage.addPost(session->account, text, picture, _clock()); });
         return ok();
     });
@@ -400,6 +425,12 @@ void HttpService::routes()
         const std::string text2 = fields->count("text2") ? fields->at("text2") : std::string();
         if (text1.size() > kMaxFeedback || text2.size() > kMaxFeedback)
             return refusal(413, 3, "feedback too long");
+        // Stored as it came, so nothing broken is stored: the game sends it cleaned.
+        if (!isCleanMultilineText(text1) || !isCleanMultilineText(text2)) {
+            logLine("http: feedback refused for account " + std::to_string(session->account) +
+                    ": not clean UTF-8 text");
+            return refusal(400, 1, "feedback must be UTF-8 text without control characters");
+        }
         _storage.transaction([&] { _storage.addFeedback(session->account, text1, text2, _clock()); });
         return ok();
     });

@@ -1,6 +1,7 @@
 // The server's settings.
 #include "server/ServerConfig.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -84,11 +85,27 @@ const std::map<std::string, Setter>& setters()
         {"login-failures", number(&ServerConfig::loginFailures)},
         {"login-failure-minutes", number(&ServerConfig::loginFailureMinutes)},
         {"fixed-verify-code", text(&ServerConfig::fixedVerifyCode)},
+        {"post-refused-words", text(&ServerConfig::postRefusedWords)},
+        {"post-closed-accounts", text(&ServerConfig::postClosedAccounts)},
     };
     return table;
 }
 
 } // namespace
+
+std::vector<std::string> splitList(const std::string& list)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item = trim(list.substr(start, comma - start));
+        if (!item.empty())
+            items.push_back(item);
+        start = comma + 1;
+    }
+    return items;
+}
 
 void ServerConfig::set(const std::string& key, const std::string& value)
 {
@@ -131,6 +148,9 @@ void ServerConfig::complete()
         throw ConfigError("game-pending-bytes must be at least 16384, room for one reply");
     if (lotteryWinPercent < 0 || lotteryWinPercent > 100)
         throw ConfigError("lottery-win-percent lies between 0 and 100");
+    for (const std::string& account : splitList(postClosedAccounts))
+        if (account.find_first_not_of("0123456789") != std::string::npos || account.size() > 18)
+            throw ConfigError("post-closed-accounts lists account numbers, not '" + account + "'");
 }
 
 void ServerConfig::rebase(int boundHttpPort)

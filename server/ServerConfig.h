@@ -50,6 +50,11 @@ struct ServerConfig {
     int loginFailures = 3;             // wrong passwords of one account before a verification code is asked
     int loginFailureMinutes = 10;
     std::string fixedVerifyCode;       // tests only: every code picture shows this; empty draws random codes
+    // Posts: a text holding one of these words (comma-separated) is refused with -211; the
+    // accounts listed (comma-separated numbers) have no social page opened and get -5000. The
+    // defaults make both answers reachable on a seeded database (10005 is a demo account).
+    std::string postRefusedWords = "违禁词,赌博,诈骗";
+    std::string postClosedAccounts = "10005";
 
     // Fills what the settings left empty from what they set.
     void complete();
@@ -64,6 +69,9 @@ private:
 
 // Flags are --key=value or --key value; --config FILE reads a file first, in the order given.
 // Raises ConfigError on an unknown key, a malformed value or an unreadable file.
+// The items of a comma-separated setting, blanks around each trimmed, empty ones dropped.
+std::vector<std::string> splitList(const std::string& list);
+
 ServerConfig parseServerConfig(const std::vector<std::string>& args);
 void readConfigFile(ServerConfig& config, const std::string& path);
 std::string configUsage();

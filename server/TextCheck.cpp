@@ -5,7 +5,9 @@
 
 namespace server {
 
-bool isCleanText(std::string_view text)
+namespace {
+
+bool clean(std::string_view text, bool linesAndTabs)
 {
     size_t i = 0;
     while (i < text.size()) {
@@ -38,12 +40,18 @@ bool isCleanText(std::string_view text)
         const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
         if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
             return false;
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
+        if ((cp < 0x20 && !(linesAndTabs && (cp == '\n' || cp == '\t'))) || (cp >= 0x7F && cp <= 0x9F))
             return false;
         i += length;
     }
     return true;
 }
+
+} // namespace
+
+bool isCleanText(std::string_view text) { return clean(text, false); }
+
+bool isCleanMultilineText(std::string_view text) { return clean(text, true); }
 
 bool isValidNickname(std::string_view name)
 {

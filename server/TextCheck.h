@@ -13,6 +13,9 @@ inline constexpr size_t kMaxNicknameBytes = 64;
 // characters (U+0000–U+001F, U+007F–U+009F).
 bool isCleanText(std::string_view text);
 
+// The same, with line feeds and tabs allowed: a longer text a player types in a box.
+bool isCleanMultilineText(std::string_view text);
+
 // A role name: clean, not empty, at most kMaxNicknameBytes.
 bool isValidNickname(std::string_view name);
 

@@ -63,6 +63,23 @@ public:
         for (const TouchAt& t : touches) points.push_back({t.id, t.point, view_.designToView(t.point)});
         view_.handleTouches(codes[int(phase)], points);
     }
+    // Typing goes through the same SDL events a keyboard gives the view.
+    bool injectText(const std::string& utf8) override
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        utf8.copy(event.text.text, sizeof event.text.text - 1);
+        return view_.handleEvent(event);
+    }
+    bool injectKey(Key key) override
+    {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key == Key::Return ? SDLK_RETURN : SDLK_BACKSPACE;
+        event.key.keysym.scancode = key == Key::Return ? SDL_SCANCODE_RETURN : SDL_SCANCODE_BACKSPACE;
+        return view_.handleEvent(event);
+    }
     void stepFrame(float dt) override { app_.stepFrame(dt); }
     bool saveScreenshot(const std::string& path) override { return view_.saveScreenshot(path); }
 

@@ -34,7 +34,73 @@ bool isDecimal(const std::string& word)
     return std::regex_match(word, decimal);
 }
 
+// The byte length of the UTF-8 character at `at`, 0 when none starts there (a stray or missing
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF).
+std::size_t characterAt(const std::string& text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || text.size() - at < length) return 0;
+    unsigned long cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return 0;
+    return length;
+}
+
 } // namespace
+
+bool ScriptRunner::parseTyping(Command& command, const std::string& rest, std::string* why)
+{
+    const std::size_t first = rest.find_first_not_of(" \t");
+    const std::size_t last = rest.find_last_not_of(" \t\r");
+    const std::string text = first == std::string::npos ? std::string() : rest.substr(first, last - first + 1);
+    if (command.kind == Command::Kind::Key) {
+        if (text != "backspace" && text != "return") {
+            *why = "key takes backspace or return";
+            return false;
+        }
+        command.name = text;
+        return true;
+    }
+    if (text.empty()) {
+        *why = "type needs a text";
+        return false;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = characterAt(text, at);
+        if (length == 0) {
+            *why = "type takes UTF-8 text";
+            return false;
+        }
+        at += length;
+    }
+    command.name = text;
+    return true;
+}
+
+void ScriptRunner::type(ScriptHost& host, const Command& command)
+{
+    // One event per character, as a keyboard sends them, then one frame for the field to show it.
+    bool taken = true;
+    if (command.kind == Command::Kind::Key) {
+        taken = host.injectKey(command.name == "return" ? ScriptHost::Key::Return : ScriptHost::Key::Backspace);
+    } else {
+        for (std::size_t at = 0; at < command.name.size();) {
+            const std::size_t length = characterAt(command.name, at);
+            taken = host.injectText(command.name.substr(at, length)) && taken;
+            at += length;
+        }
+    }
+    // A keyboard would drop it too, but a script that types into nothing has lost its way.
+    if (!taken) log("script line %d: no text field holds the keyboard; the typing went nowhere", command.line);
+    step(host);
+}
 
 bool ScriptRunner::parse(const std::string& text, std::string* error)
 {
@@ -74,6 +140,16 @@ bool ScriptRunner::parse(const std::string& text, std::string* error)
         } else if (word == "wheel") {
             command.kind = Command::Kind::Wheel;
             minimum = maximum = 3;
+        } else if (word == "type" || word == "key") {
+            command.kind = word == "type" ? Command::Kind::Type : Command::Kind::Key;
+            std::string rest, why;
+            std::getline(words, rest);
+            if (!parseTyping(command, rest, &why)) return fail(why);
+            totalFrames += 1;
+            if (totalFrames > double(std::numeric_limits<int>::max()))
+                return fail(word + " goes beyond the frame counter's range");
+            commands_.push_back(command);
+            continue;
         } else if (word == "shot") {
             command.kind = Command::Kind::Shot;
             if (!(words >> command.name)) return fail("shot needs a name");
@@ -262,6 +338,10 @@ bool ScriptRunner::run(ScriptHost& host, const std::string& shotsDir)
             }
             break;
         }
+        case Command::Kind::Type:
+        case Command::Kind::Key:
+            type(host, c);
+            break;
         case Command::Kind::Shot: {
             if (frames_ == 0) step(host); // there is no frame to save before the first one
             std::error_code ignored;

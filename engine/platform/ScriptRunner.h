@@ -1,4 +1,4 @@
-// Scripted headless runs: taps, drags, waits and screenshots stepped with a fixed frame time.
+// Scripted headless runs: taps, drags, typing, waits and screenshots stepped with a fixed frame time.
 #pragma once
 
 #include "engine/base/Geometry.h"
@@ -23,6 +23,12 @@ public:
     {
         for (const TouchAt& t : touches) injectTouch(phase, t.id, t.point);
     }
+    // Keys a script can press besides typed text.
+    enum class Key { Backspace, Return };
+    // One typed character (UTF-8) as the keyboard sends it; true when a text field took it. By
+    // default nothing takes it, as with no field holding the keyboard.
+    virtual bool injectText(const std::string& /*utf8*/) { return false; }
+    virtual bool injectKey(Key /*key*/) { return false; }
     virtual void stepFrame(float dt) = 0;
     // Saves the last drawn frame as a PNG.
     virtual bool saveScreenshot(const std::string& path) = 0;
@@ -35,13 +41,15 @@ public:
 //   drag X1 Y1 X2 Y2 [SECONDS]   down at the start, moves over that time (0.25 s), up at the end
 //   pinch X Y D1 D2 [SECONDS]    two fingers around (X, Y) from D1 to D2 points apart
 //   wheel X Y STEPS              what that many mouse-wheel steps at (X, Y) send
+//   type TEXT                    type the rest of the line into the field holding the keyboard
+//   key NAME                     press backspace or return
 //   shot NAME                    save the last frame as DIR/NAME.png
 //   await FILE [SECONDS]         step frames at the frame rate until FILE exists (60 s); fails after
 //   quit                         stop (the end of the script stops too)
 class ScriptRunner {
 public:
     struct Command {
-        enum class Kind { Wait, Tap, Drag, Pinch, Wheel, Shot, Await, Quit } kind;
+        enum class Kind { Wait, Tap, Drag, Pinch, Wheel, Type, Key, Shot, Await, Quit } kind;
         std::vector<float> numbers;
         std::string name;
         int line = 0;
@@ -67,6 +75,10 @@ public:
 
 private:
     void step(ScriptHost& host);
+    // Reads the text of `type` or the key of `key` from the rest of the line; false (with why)
+    // when it is missing or not UTF-8.
+    static bool parseTyping(Command& command, const std::string& rest, std::string* why);
+    void type(ScriptHost& host, const Command& command);
     bool await(ScriptHost& host, const Command& command);
     void pinch(ScriptHost& host, const Vec2& centre, float from, float to, int moves);
     std::vector<Command> commands_;

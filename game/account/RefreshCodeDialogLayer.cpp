@@ -107,4 +107,6 @@ void RefreshCodeDialogLayer::reloadPicture()
     engine::TextureCache::getInstance().removeTextureForKey(path_);
     picture_->loadTexture(path_);
     ++loads_;
+    // What was typed belongs to the picture that went.
+    if (field_) field_->setString("");
 }

@@ -20,7 +20,8 @@ public:
     static constexpr const char* kFieldBackground = "userinterface/launch/login_input_default.png";
 
     static RefreshCodeDialogLayer* create(const std::string& picturePath);
-    // Drops the cached picture and loads the file again (the host rewrote it at the same path).
+    // Drops the cached picture and loads the file again (the host rewrote it at the same path);
+    // the field is emptied, its text was for the old picture.
     void reloadPicture();
     void setRefreshCallback(std::function<void()> callback) { refresh_ = std::move(callback); }
     void setCommitCallback(std::function<void(const std::string& code)> callback) { commit_ = std::move(callback); }

@@ -32,6 +32,7 @@
 #include "game/room/DecorationManager.h"
 #include "game/room/RoomDecorationItem.h"
 #include "game/scenes/FriendManager.h"
+#include "game/scenes/LoadingDialogPresentation.h"
 #include "game/scenes/MyRoomScene.h"
 #include "game/scenes/RoomLoadingLayer.h"
 
@@ -550,25 +551,11 @@ void RoomLoadScene::showErrorDialog(const std::string& text, bool withCancel, in
         engine::log("RoomLoadScene: the dialog could not be built: %s", text.c_str());
         return;
     }
-    const engine::Size size = engine::Director::getInstance()->getVisibleSize();
-    backdrop_ = engine::LayerColor::create({0, 0, 0, 0}, size.width, size.height);
-    addChild(backdrop_, kBackdropZOrder);
     dialog_ = dialog;
-    // The backdrop dims the loading screen; the dialog's own dimming would darken it twice.
-    dialog->setBackGroundColorType(engine::ui::Layout::BackGroundColorType::NONE);
     dialog->setContentText(text);
     dialog->setDoneButtonText("重试");
     if (withCancel) dialog->setCancelButtonText("取消");
-    dialog->setOpacity(0);
-    dialog->setAnchorPoint({0.5f, 0.5f});
-    dialog->setPosition(size.width / 2, 1.5f * size.height);
-    dialog->setRotation(15);
-    backdrop_->addChild(dialog, kBackdropZOrder);
-    dialog->runAction(engine::Sequence::create(
-        engine::MoveBy::create(0.25f, {0, -size.height}),
-        engine::EaseElasticOut::create(engine::RotateBy::create(0.35f, -15), 0.4f)));
-    dialog->runAction(engine::FadeTo::create(0.25f, 255));
-    backdrop_->runAction(engine::FadeTo::create(0.55f, 128));
+    backdrop_ = presentLoadingDialog(this, dialog);
     dialog->operateButtonListener([this, retryDownload, retryStep] { leaveDialog(retryDownload, retryStep); });
     dialog->closeButtonListener([this] { backToLogin(); });
 }
@@ -576,25 +563,20 @@ void RoomLoadScene::showErrorDialog(const std::string& text, bool withCancel, in
 void RoomLoadScene::leaveDialog(bool retryDownload, int retryStep)
 {
     if (!backdrop_ || !dialog_) return;
-    const engine::Size size = engine::Director::getInstance()->getVisibleSize();
     dialog_->operateButtonListener(nullptr);
     dialog_->closeButtonListener(nullptr);
-    dialog_->runAction(engine::Spawn::create(engine::MoveBy::create(0.25f, {0, -size.height}),
-                                             engine::RotateBy::create(0.3f, 15)));
     engine::LayerColor* backdrop = backdrop_;
+    DialogLayer* dialog = dialog_;
     backdrop_ = nullptr;
     dialog_ = nullptr;
-    backdrop->runAction(engine::Sequence::create(
-        engine::FadeTo::create(0.55f, 0), engine::CallFunc::create([this, backdrop, retryDownload, retryStep] {
-            engine::RefPtr<engine::LayerColor> keep = backdrop;
-            backdrop->removeFromParent();
-            if (retryDownload) {
-                downloadResourceNext();
-            } else {
-                errorGuard_ = false;
-                downloadWithCommand(retryStep);
-            }
-        })));
+    leaveLoadingDialog(backdrop, dialog, [this, retryDownload, retryStep] {
+        if (retryDownload) {
+            downloadResourceNext();
+        } else {
+            errorGuard_ = false;
+            downloadWithCommand(retryStep);
+        }
+    });
 }
 
 void RoomLoadScene::backToLogin()

@@ -24,7 +24,6 @@ public:
     static constexpr int kStepCount = 10;
     static constexpr int kErrorLimit = 6;
     static constexpr float kTransition = 0.5f;
-    static constexpr int kBackdropZOrder = 1000;
 
     static engine::Scene* createScene(const RoomLoadConfig& config);
     static engine::Scene* createScene(int64_t uid, bool loadRoom, bool loadRole, bool loadHost, bool loadFriends,

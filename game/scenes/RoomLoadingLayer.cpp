@@ -77,7 +77,7 @@ std::size_t RoomLoadingLayer::currentTipIndex()
 
 bool RoomLoadingLayer::initWithKind(const engine::Size& size, int kind)
 {
-    kind_ = kind == kOwnRoomKind ? kOwnRoomKind : kOtherRoomKind;
+    kind_ = kind == kOwnRoomKind || kind == kNoAnimationKind ? kind : kOtherRoomKind;
     size_ = size;
     setContentSize(size);
     addChild(engine::LayerColor::create(kBackgroundColor, size.width, size.height), -1);
@@ -138,6 +138,12 @@ void RoomLoadingLayer::setProgress(int percent)
 
 void RoomLoadingLayer::startAnimation()
 {
+    if (kind_ != kNoAnimationKind) playAnimation();
+    schedule([this](float) { showNextTip(); }, kTipInterval, kTipKey);
+}
+
+void RoomLoadingLayer::playAnimation()
+{
     const AnimationFiles& files = filesOf(kind_);
     if (!filesLoaded_) {
         auto& manager = engine::armature::ArmatureDataManager::getInstance();
@@ -146,19 +152,17 @@ void RoomLoadingLayer::startAnimation()
         }
         filesLoaded_ = true;
     }
-    if (!animation_) {
-        if (auto* armature = engine::armature::Armature::create(files.armature)) {
-            // Stood on its lowest point, so however tall the picture it stays clear of the bar.
-            armature->setAnchorPoint({0.5f, 0.0f});
-            armature->setPosition(size_.width / 2, size_.height / 2 - kBarTop + kAnimationGap);
-            addChild(armature, 1);
-            if (armature->getAnimation()) armature->getAnimation()->playWithIndex(0, -1, 1);
-            animation_ = armature;
-        } else {
-            engine::log("RoomLoadingLayer: armature %s could not be built", files.armature);
-        }
+    if (animation_) return;
+    if (auto* armature = engine::armature::Armature::create(files.armature)) {
+        // Stood on its lowest point, so however tall the picture it stays clear of the bar.
+        armature->setAnchorPoint({0.5f, 0.0f});
+        armature->setPosition(size_.width / 2, size_.height / 2 - kBarTop + kAnimationGap);
+        addChild(armature, 1);
+        if (armature->getAnimation()) armature->getAnimation()->playWithIndex(0, -1, 1);
+        animation_ = armature;
+    } else {
+        engine::log("RoomLoadingLayer: armature %s could not be built", files.armature);
     }
-    schedule([this](float) { showNextTip(); }, kTipInterval, kTipKey);
 }
 
 void RoomLoadingLayer::showNextTip()

@@ -16,7 +16,9 @@ class LoadingBar;
 
 class RoomLoadingLayer : public engine::Layer {
 public:
-    // Kind 1 for the player's own room, 2 for any other.
+    // Kind 1 for the player's own room, 2 for any other; 0 shows no animation, only the bar
+    // and the tips.
+    static constexpr int kNoAnimationKind = 0;
     static constexpr int kOwnRoomKind = 1;
     static constexpr int kOtherRoomKind = 2;
     static constexpr float kTipInterval = 3.0f;
@@ -53,6 +55,7 @@ public:
     static std::size_t currentTipIndex();
 
 private:
+    void playAnimation();
     void showNextTip();
 
     int kind_ = kOwnRoomKind;

@@ -6,6 +6,7 @@
 #include "engine/base/MainThread.h"
 #include "engine/platform/FileUtils.h"
 #include "game/dispatch/HostBridge.h"
+#include "host/desktop/DeveloperSwitches.h"
 
 #include <SDL.h>
 
@@ -101,6 +102,7 @@ DesktopNetwork* DesktopHostServices::network()
         DesktopNetwork::Settings settings;
         settings.address = configuredServerAddress();
         settings.tokenFile = engine::FileUtils::getInstance()->getWritablePath() + "session.token";
+        settings.codePictureFile = engine::FileUtils::getInstance()->getWritablePath() + "verify-code.png";
         network_ = std::make_unique<DesktopNetwork>(settings, DesktopNetwork::hostBridge());
     }
     return network_.get();
@@ -142,11 +144,13 @@ void DesktopHostServices::logout()
 
 void DesktopHostServices::refreshVerifyCode()
 {
+    if (DesktopNetwork* net = network()) return net->refreshVerifyCode();
     engine::log("desktop host: verification codes not available");
 }
 
-void DesktopHostServices::commitVerifyCode(const std::string&)
+void DesktopHostServices::commitVerifyCode(const std::string& code)
 {
+    if (DesktopNetwork* net = network()) return net->commitVerifyCode(code);
     engine::log("desktop host: verification codes not available");
     later(hooks_.loginFailed);
 }
@@ -189,6 +193,7 @@ void DesktopHostServices::checkUpdateInfo()
 
 void DesktopHostServices::checkAnnouceInfo()
 {
+    if (!announcementsOn()) return engine::runOnMainThread([] { hostbridge::setAnnouceResult(0, ""); });
     if (DesktopNetwork* net = network()) return net->checkAnnouceInfo();
     later(hooks_.noticeInfoFailed);
 }
@@ -244,6 +249,7 @@ void DesktopHostServices::openUrl(const std::string& url)
 
 bool DesktopHostServices::isNetworkAvailable()
 {
+    if (!networkServiceOn()) return false;
     if (DesktopNetwork* net = network(); net && net->isNetworkAvailable()) return true;
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0) return false;
@@ -261,7 +267,8 @@ bool DesktopHostServices::isNetworkAvailable()
 
 bool DesktopHostServices::openKessa()
 {
-    engine::log("desktop host: the social network application is not available");
+    // Nothing to open on a desktop; the line tells a headless run that the game asked.
+    engine::log("open-kessa");
     return false;
 }
 

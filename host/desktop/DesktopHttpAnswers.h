@@ -6,6 +6,10 @@
 #include <httplib.h>
 #include <rapidjson/document.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,6 +43,37 @@ inline std::string readFile(const std::string& path)
     std::ostringstream data;
     data << in.rdbuf();
     return in ? data.str() : std::string();
+}
+
+// A challenge as the server makes them: it goes into an address, so nothing else is taken.
+inline bool isChallenge(const std::string& challenge)
+{
+    if (challenge.empty() || challenge.size() > 64) return false;
+    for (char c : challenge)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+inline bool isPng(const std::string& data)
+{
+    return data.size() > 8 && data.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) == 0;
+}
+
+// Writes `data` to `path` whole or not at all, readable by this user only.
+inline bool writePrivateFile(const std::string& path, const std::string& data)
+{
+    if (path.empty()) return false;
+    const std::string temporary = path + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);
+    const bool written = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 // A client of the server's HTTP side with the network's time-outs.

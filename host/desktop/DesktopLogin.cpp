@@ -1,6 +1,6 @@
-// The desktop network's account jobs: login over HTTP then the game session, the saved session
-// token (mode 0600, never printed) and logout. The password is never logged and lives only
-// until the login request is built.
+// The desktop network's account jobs: login over HTTP then the game session, the verification
+// code the server may ask for, the saved session token (mode 0600, never printed) and logout.
+// The password is never logged and lives only until the login request is built.
 #include "host/desktop/DesktopNetwork.h"
 
 #include "engine/base/Log.h"
@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <sstream>
 
@@ -21,17 +22,8 @@ using namespace desktop_http;
 void DesktopNetwork::saveToken() const
 {
     if (settings_.tokenFile.empty()) return;
-    const std::string temporary = settings_.tokenFile + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        engine::log("desktop host: the session could not be saved");
-        return;
-    }
-    ::fchmod(fd, 0600);
     const std::string data = token_ + "\n" + std::to_string(account_) + "\n" + name_ + "\n" + std::to_string(expires_) + "\n";
-    const bool written = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), settings_.tokenFile.c_str()) != 0) ::unlink(temporary.c_str());
+    if (!writePrivateFile(settings_.tokenFile, data)) engine::log("desktop host: the session could not be saved");
 }
 
 void DesktopNetwork::forgetToken()
@@ -57,18 +49,29 @@ bool DesktopNetwork::resumeSavedSession()
         account_ = std::atoll(account.c_str());
         name_ = name;
         const int error = openSession();
-        auto event = bridge_.loginEvent;
-        const int64_t number = account_;
-        const std::string shown = name_;
         if (error == kSessionRefused) forgetToken();
-        engine::runOnMainThread([event, number, shown, error] { event(number, shown, error); });
+        reportLogin(account_, name_, error);
     });
     return true;
+}
+
+void DesktopNetwork::reportLogin(int64_t number, const std::string& name, int code)
+{
+    // The player's web page, once a run, on the terminal: the game itself opens no page.
+    if (code == 0 && !pageShown_.exchange(true)) {
+        std::printf("lumicot: the player's page: %s/p/%lld\n", settings_.address.httpBase().c_str(),
+                    static_cast<long long>(number));
+        std::fflush(stdout);
+    }
+    auto event = bridge_.loginEvent;
+    engine::runOnMainThread([event, number, name, code] { event(number, name, code); });
 }
 
 void DesktopNetwork::login(const std::string& account, std::string password)
 {
     post([this, account, password = std::move(password)]() mutable {
+        // A new attempt ends any verification round of an earlier one.
+        endChallenge();
         httplib::Client client(settings_.address.host, settings_.address.httpPort);
         configure(client, settings_);
         httplib::Params form{{"account", account}, {"password", password}};
@@ -78,30 +81,116 @@ void DesktopNetwork::login(const std::string& account, std::string password)
         httplib::Result result = client.Post("/account/login", form);
         for (auto& field : form) std::fill(field.second.begin(), field.second.end(), '\0');
         form.clear();
-
-        auto event = bridge_.loginEvent;
-        auto report = [event](int64_t number, std::string name, int code) {
-            engine::runOnMainThread([event, number, name, code] { event(number, name, code); });
-        };
         const int64_t typed = std::atoll(account.c_str());
-        if (!result) {
-            report(typed, "", isNetworkAvailable() ? kCannotConnect : kNoNetwork);
+        answerLogin(static_cast<bool>(result), result ? result->status : 0, result ? result->body : std::string(), typed,
+                    false);
+    });
+}
+
+void DesktopNetwork::answerLogin(bool reached, int status, const std::string& body, int64_t typed, bool verifying)
+{
+    if (!reached) {
+        endChallenge();
+        reportLogin(typed, "", isNetworkAvailable() ? kCannotConnect : kNoNetwork);
+        return;
+    }
+    rapidjson::Document json;
+    const bool readable = readJson(body, json);
+    const int64_t ret = readable ? number(json, "ret", -1) : -1;
+    if (status == 403 && (ret == 7 || ret == 8)) {
+        // The server asks for a code (7), or for another one after a wrong code (8).
+        const std::string challenge = text(json, "challenge");
+        engine::log("desktop host: %s for account %lld", ret == 7 ? "a verification code is asked" : "wrong verification code",
+                    static_cast<long long>(typed));
+        if (!isChallenge(challenge)) {
+            endChallenge();
+            reportLogin(typed, "", kChallengeGone);
             return;
         }
-        rapidjson::Document json;
-        if (result->status != 200 || !readJson(result->body, json) || number(json, "ret", -1) != 0) {
-            engine::log("desktop host: login refused for account %s (status %d)", account.c_str(), result->status);
-            report(typed, "", result->status == 401 || result->status == 400 ? kWrongPassword : kCannotConnect);
+        challenge_ = challenge;
+        challengeAccount_ = typed;
+        fetchCodePicture();
+        return;
+    }
+    endChallenge();
+    if (status != 200 || ret != 0) {
+        engine::log("desktop host: login refused for account %lld (status %d)", static_cast<long long>(typed), status);
+        // Only the verification answer's 400 means its challenge is gone; the login's is a form
+        // the server could not take, as good as a wrong account.
+        int code = kCannotConnect;
+        if (status == 401 || (status == 400 && !verifying)) code = kWrongPassword;
+        else if (status == 400) code = kChallengeGone;
+        reportLogin(typed, "", code);
+        return;
+    }
+    token_ = text(json, "token");
+    expires_ = number(json, "expires", 0);
+    account_ = number(json, "account", typed);
+    name_ = text(json, "name");
+    const int error = openSession();
+    if (error == 0) saveToken();
+    else if (error == kSessionRefused) forgetToken();
+    reportLogin(account_, error == 0 ? name_ : std::string(), error);
+}
+
+void DesktopNetwork::fetchCodePicture()
+{
+    const int64_t account = challengeAccount_;
+    httplib::Client client(settings_.address.host, settings_.address.httpPort);
+    configure(client, settings_);
+    httplib::Result result = client.Get(("/account/verify-code/" + challenge_).c_str());
+    if (!result) {
+        endChallenge();
+        reportLogin(account, "", isNetworkAvailable() ? kCannotConnect : kNoNetwork);
+        return;
+    }
+    if (result->status != 200 || !isPng(result->body) || !writePrivateFile(settings_.codePictureFile, result->body)) {
+        engine::log("desktop host: no verification picture for account %lld (status %d)", static_cast<long long>(account),
+                    result->status);
+        endChallenge();
+        reportLogin(account, "", kChallengeGone);
+        return;
+    }
+    engine::log("desktop host: a verification picture for account %lld", static_cast<long long>(account));
+    auto verify = bridge_.verifyCode;
+    const std::string path = settings_.codePictureFile;
+    engine::runOnMainThread([verify, path] { verify(path); });
+}
+
+void DesktopNetwork::endChallenge()
+{
+    if (challenge_.empty()) return;
+    challenge_.clear();
+    challengeAccount_ = 0;
+    if (!settings_.codePictureFile.empty()) ::unlink(settings_.codePictureFile.c_str());
+}
+
+void DesktopNetwork::refreshVerifyCode()
+{
+    post([this] {
+        if (challenge_.empty()) {
+            engine::log("desktop host: no verification code is asked for");
             return;
         }
-        token_ = text(json, "token");
-        expires_ = number(json, "expires", 0);
-        account_ = number(json, "account", typed);
-        name_ = text(json, "name");
-        const int error = openSession();
-        if (error == 0) saveToken();
-        else if (error == kSessionRefused) forgetToken();
-        report(account_, error == 0 ? name_ : std::string(), error);
+        fetchCodePicture();
+    });
+}
+
+void DesktopNetwork::commitVerifyCode(const std::string& code)
+{
+    post([this, code] {
+        if (challenge_.empty()) {
+            // The screen waits for an answer all the same.
+            engine::log("desktop host: no verification code is asked for");
+            reportLogin(0, "", kChallengeGone);
+            return;
+        }
+        const int64_t account = challengeAccount_;
+        httplib::Client client(settings_.address.host, settings_.address.httpPort);
+        configure(client, settings_);
+        httplib::Result result = client.Post("/account/verify", httplib::Params{{"challenge", challenge_}, {"code", code}});
+        answerLogin(static_cast<bool>(result), result ? result->status : 0, result ? result->body : std::string(), account,
+                    true);
     });
 }
 

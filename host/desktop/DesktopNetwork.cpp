@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "game/dispatch/HostBridge.h"
+#include "host/desktop/DeveloperSwitches.h"
 #include "game/protocol/NexoSend.h"
 
 #include <arpa/inet.h>
@@ -62,11 +63,12 @@ DesktopNetwork::Bridge DesktopNetwork::hostBridge()
         hostbridge::notifyLoginEvent(account, name, 0, code);
     };
     bridge.logout = [] { hostbridge::nativeLogout(); };
+    bridge.verifyCode = [](std::string picturePath) { hostbridge::setVerity("", picturePath); };
     bridge.uploadResult = [](int code) { hostbridge::setUploadResult(code); };
     bridge.upsResult = [](int flag, std::string url) { hostbridge::setUpsResult(flag, url); };
     bridge.feedbackResult = [](int flag) { hostbridge::setFeedBackResult(flag); };
     bridge.updateResult = [](int code, std::string text, std::string url, std::string status) {
-        hostbridge::setCheckUpdateResult(code, text, url, status);
+        hostbridge::setCheckUpdateResult(reportedUpdateCode(code), text, url, status);
     };
     bridge.noticeResult = [](int flag, std::string text) { hostbridge::setAnnouceResult(flag, text); };
     return bridge;

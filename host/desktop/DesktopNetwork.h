@@ -24,6 +24,9 @@ public:
         ServerAddress address;
         // Where the session token is kept between runs (mode 0600); empty keeps none.
         std::string tokenFile;
+        // Where the picture of a verification code is saved for the login screen (mode 0600);
+        // the same path for every picture of a round, so the screen swaps it by path.
+        std::string codePictureFile;
         std::chrono::milliseconds replyTimeout{10000};
         std::chrono::milliseconds heartbeatInterval{30000};
         std::chrono::milliseconds connectTimeout{5000};
@@ -36,6 +39,7 @@ public:
         std::function<void(int command, int error)> failed;
         std::function<void(int64_t account, std::string name, int code)> loginEvent;
         std::function<void()> logout;
+        std::function<void(std::string picturePath)> verifyCode;
         std::function<void(int code)> uploadResult;
         std::function<void(int flag, std::string url)> upsResult;
         std::function<void(int flag)> feedbackResult;
@@ -52,6 +56,9 @@ public:
     static constexpr int kWrongPassword = 1;
     // Internal: no token to open a session with (not logged in yet).
     static constexpr int kNoSession = -550;
+    // The verification code can no longer be answered (its challenge expired or was used, or
+    // its picture could not be had): the login screen shows its generic failure text.
+    static constexpr int kChallengeGone = 552;
 
     DesktopNetwork(Settings settings, Bridge bridge);
     ~DesktopNetwork();
@@ -65,6 +72,10 @@ public:
     bool resumeSavedSession();
     void login(const std::string& account, std::string password);
     void logout();
+    // The verification-code round of a login the server asked a code for: a new picture for
+    // the same challenge, and the code the player read.
+    void refreshVerifyCode();
+    void commitVerifyCode(const std::string& code);
     void publishMood(const std::string& text, const std::string& picturePath);
     void uploadPicture(const std::string& picturePath);
     void sendFeedback(const std::string& title, const std::string& text);
@@ -96,6 +107,14 @@ private:
     void sendRequest(const std::vector<uint8_t>& frame, int command);
     bool writeEnvelope(uint8_t kind, const std::string& payload);
     void refusedSession();
+    // The server's answer to a login or a verification code; `reached` false when there was
+    // none. Reports the login event or asks for a code.
+    void answerLogin(bool reached, int status, const std::string& body, int64_t typed, bool verifying);
+    // Fetches the challenge's picture, saves it and tells the login screen; a failure ends the
+    // round with a login event.
+    void fetchCodePicture();
+    void endChallenge();
+    void reportLogin(int64_t account, const std::string& name, int code);
     void saveToken() const;
     void forgetToken();
     std::string bearerToken() const { return token_; }
@@ -119,6 +138,9 @@ private:
     int64_t account_ = 0;
     std::string name_;
     int64_t expires_ = 0; // seconds since the epoch, as the server gave it
+    std::string challenge_; // the verification code the server waits for; never the password
+    int64_t challengeAccount_ = 0;
+    std::atomic<bool> pageShown_{false};
     bool connected_ = false; // read by isConnected under mutex_
 
     std::thread worker_;

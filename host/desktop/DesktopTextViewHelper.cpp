@@ -43,8 +43,31 @@ void DesktopTextViewHelper::createTextView(float scale)
     view_->setPlaceHolderColor(toColor(placeholderColor_));
     view_->setEnabled(enabled_);
     applyFontSize();
-    view_->setFrameInPixels(rect_[0], rect_[1], rect_[2], rect_[3]);
+    lifted_ = false;
+    applyFrame();
+    // The keyboard comes and goes with the view's own attachment to it.
+    view_->addEventListener([this](engine::Ref*, engine::ui::TextField::EventType type) {
+        using Type = engine::ui::TextField::EventType;
+        if (type != Type::ATTACH_WITH_IME && type != Type::DETACH_WITH_IME) return;
+        lifted_ = type == Type::ATTACH_WITH_IME;
+        applyFrame();
+    });
     placeInOverlay();
+}
+
+void DesktopTextViewHelper::applyFrame()
+{
+    if (!view_) return;
+    engine::GLView* glView = engine::GLView::getInstalled();
+    const float pixelsPerPoint = glView && glView->getScaleY() > 0 ? glView->getScaleY() : 1.0f;
+    const int rise = lifted_ ? static_cast<int>(lift_ * pixelsPerPoint + 0.5f) : 0;
+    view_->setFrameInPixels(rect_[0], rect_[1] - rise, rect_[2], rect_[3]);
+}
+
+void DesktopTextViewHelper::setKeyboardLift(float points)
+{
+    lift_ = points;
+    applyFrame();
 }
 
 void DesktopTextViewHelper::placeInOverlay()
@@ -72,7 +95,7 @@ void DesktopTextViewHelper::applyFontSize()
 void DesktopTextViewHelper::setRect(int x, int y, int width, int height)
 {
     rect_ = {x, y, width, height};
-    if (view_) view_->setFrameInPixels(x, y, width, height);
+    applyFrame();
 }
 
 void DesktopTextViewHelper::setText(const std::string& text)

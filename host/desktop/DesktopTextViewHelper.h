@@ -16,9 +16,14 @@ namespace host {
 // through the installed GL view, 1:1 without one. The font size is given in the host's units:
 // the view shows it size × the creation scale window pixels high. Values given before
 // createTextView are kept and carried onto the view it makes. Main thread only.
+//
+// While the view holds the keyboard it rises with the form it sits in: the game moves the
+// feedback box up by kKeyboardLift design points when the keyboard shows (from 86 below its
+// place to 50 above) and keeps the native frame as it was, leaving it to the host to follow.
 class DesktopTextViewHelper : public TextViewHelper {
 public:
     using Rgba = std::array<int, 4>;
+    static constexpr float kKeyboardLift = 136;
 
     DesktopTextViewHelper() = default;
     ~DesktopTextViewHelper() override;
@@ -43,6 +48,10 @@ public:
     // A disabled view takes no touches and lets go of the keyboard.
     void setEnable(bool enabled) override;
 
+    // How far the view rises while it holds the keyboard, in design points.
+    void setKeyboardLift(float points);
+    bool isLiftedForKeyboard() const { return lifted_; }
+
     bool isCreated() const { return view_ != nullptr; }
     float getScale() const { return scale_; }
     const std::array<int, 4>& getRect() const { return rect_; }
@@ -58,6 +67,7 @@ public:
 private:
     void placeInOverlay();
     void applyFontSize();
+    void applyFrame();
 
     engine::RefPtr<engine::ui::TextView> view_;
     float scale_ = 1.0f;
@@ -70,6 +80,8 @@ private:
     float fontSize_ = 16.0f;
     bool visible_ = false;
     bool enabled_ = true;
+    float lift_ = kKeyboardLift;
+    bool lifted_ = false;
 };
 
 } // namespace host

@@ -153,7 +153,7 @@ TEST_F(CatalogueContentTest, IdsAreUniqueAndEveryCategoryExists)
         }
     }
     EXPECT_GE(ids.size(), 70u);
-    EXPECT_EQ(suits, 4);
+    EXPECT_EQ(suits, 5) << "four packaged suits and one to download";
     EXPECT_GE(recommended, 12);
     for (int id : {100120000, 100110000}) {
         MaterialBase* record = ResTable::getInstance()->getDecorationMaterialById(id);
@@ -255,7 +255,9 @@ TEST_F(CatalogueContentTest, DownloadablePackagesUnzipIntoCompleteEntries)
         rapidjson::Document doc = plainJson(dir + config);
         ASSERT_TRUE(doc.IsObject());
         std::set<std::string> wanted{config};
-        for (const rapidjson::Value& q : doc["quads"].GetArray()) {
+        // A suit's package is its record alone.
+        const rapidjson::Value empty(rapidjson::kArrayType);
+        for (const rapidjson::Value& q : (doc.HasMember("quads") ? doc["quads"] : empty).GetArray()) {
             for (const rapidjson::Value& l : q["layers"].GetArray()) {
                 wanted.insert(l["url"].GetString());
                 if (l.HasMember("physics_body")) wanted.insert(l["physics_body"].GetString());
@@ -273,6 +275,12 @@ TEST_F(CatalogueContentTest, DownloadablePackagesUnzipIntoCompleteEntries)
     ASSERT_TRUE(installServedContent());
     for (const rapidjson::Value& e : served["decoration"].GetArray()) {
         const int id = e["id"].GetInt();
+        if (e["category_id"].GetInt() == DecorationSuit::kCategoryId) {
+            auto* suit = dynamic_cast<DecorationSuit*>(ResTable::getInstance()->getDecorationMaterialById(id));
+            ASSERT_NE(suit, nullptr) << id;
+            EXPECT_EQ(suit->getItems().size(), plainJson(ResTable::getCongfigPath(id))["decoration"].Size()) << id;
+            continue;
+        }
         DecorationItem* item = ResTable::getInstance()->getDecorationItemById(id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_FALSE(item->isSummaryOnly()) << id;

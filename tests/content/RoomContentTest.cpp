@@ -48,8 +48,9 @@ protected:
     // Places the items as the room loads them (flat ones, then tall ones on the floor and walls,
     // then raised ones on their supports) and checks each against its zone and the others.
     // Returns the mat cells taken by tall items.
+    // `servedItems`: the room may use items from the served lists (a served suit's).
     std::map<Cell, int> expectPlaces(const std::vector<engine::RefPtr<RoomDecorationItem>>& items,
-                                     const std::string& where)
+                                     const std::string& where, bool servedItems = false)
     {
         const engine::Vec2 floorOrigin(zones.floor.x, zones.floor.y);
         std::map<Cell, int> flatCells, tallCells;
@@ -64,7 +65,7 @@ protected:
             DecorationItem* record = placed->getShopItem();
             EXPECT_NE(record, nullptr) << where << ": item " << placed->getId();
             if (!record) continue;
-            EXPECT_TRUE(record->isInternal()) << where << ": " << placed->getId() << " is packaged";
+            EXPECT_TRUE(servedItems || record->isInternal()) << where << ": " << placed->getId() << " is packaged";
             // Authored rooms use only the rotations a record offers.
             EXPECT_TRUE(record->canRotateTo(placed->getRotation()) ||
                         record->getTypeId() >= DecorationItem::DecoPositionFloorCovering)
@@ -245,6 +246,28 @@ TEST_F(RoomContentTest, SuitsAndTheStarterRoomFitTheirZones)
         ++suits;
     }
     EXPECT_EQ(suits, 4);
+
+    // A served suit, read from its package as the editor reads it once downloaded, places on
+    // the same rules and needs at least four packages of its own.
+    ASSERT_TRUE(installServedContent());
+    rapidjson::Document served = contentJson("served/lists/material.json");
+    int servedSuits = 0;
+    for (const rapidjson::Value& e : served["decoration"].GetArray()) {
+        if (e["category_id"].GetInt() != DecorationSuit::kCategoryId) continue;
+        auto* suit = dynamic_cast<DecorationSuit*>(ResTable::getInstance()->getDecorationMaterialById(e["id"].GetInt()));
+        ASSERT_NE(suit, nullptr);
+        EXPECT_FALSE(suit->isInternal());
+        const std::string where = "served suit " + std::to_string(suit->getId());
+        expectPlaces(suit->getItems(), where, true);
+        std::set<std::string> packages;
+        for (const auto& placed : suit->getItems()) {
+            DecorationItem* record = placed->getShopItem();
+            if (record && !record->isInternal()) packages.insert(record->getPackageUrl());
+        }
+        EXPECT_GE(packages.size(), 4u) << where;
+        ++servedSuits;
+    }
+    EXPECT_GE(servedSuits, 1);
 
     // The starter room is plain JSON, read as the visitor room reads it.
     rapidjson::Document room = contentJson("visit_room.json");

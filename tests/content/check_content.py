@@ -195,8 +195,9 @@ class Catalogue(unittest.TestCase):
         self.assertGreaterEqual(sum(1 for e in decos if e.get('recommendation', 0) > 0), 12)
         self.assertGreaterEqual(sum(1 for e in decos if e.get('mask', 0) & 2), 2, 'reward entries')
         self.assertGreaterEqual(sum(1 for e in decos if e.get('min_app_version', 0) > VERSION_CODE), 2)
-        suits = [e for e, _, _ in self.records.values() if e['category_id'] == 10]
-        self.assertEqual(len(suits), 4)
+        suits = [packaged for e, _, packaged in self.records.values() if e['category_id'] == 10]
+        self.assertEqual(suits.count(True), 4, 'packaged suits')
+        self.assertGreaterEqual(suits.count(False), 1, 'a suit to download')
         served = len(self.served_material['decoration'])
         self.assertGreater(served, len(self.records) // 5, 'a good part of the catalogue is downloadable')
 
@@ -308,7 +309,7 @@ class Catalogue(unittest.TestCase):
             self.assertIn('%d.json' % id, names)
             c = self.config(id)
             wanted = {'%d.json' % id}
-            for q in c['quads']:
+            for q in c.get('quads', []):
                 for l in q['layers']:
                     wanted.add(l['url'])
                     if 'physics_body' in l:
@@ -363,12 +364,20 @@ class Catalogue(unittest.TestCase):
             if e['category_id'] != 10:
                 continue
             with self.subTest(suit=id):
-                self.assertTrue(packaged)
                 c = self.config(id)
                 self.assertEqual(c['category_id'], 10)
                 self.assertTrue(c['decoration'])
-                self.check_room(c['decoration'], 'suit %d' % id)
-                self.assertTrue(exists('%d.png' % id), 'suit icon')
+                self.assertNotIn('quads', c)
+                self.check_room(c['decoration'], 'suit %d' % id, served_items=not packaged)
+                if packaged:
+                    self.assertTrue(exists('%d.png' % id), 'suit icon')
+                    continue
+                # A served suit makes the preview download: at least four packages of its own.
+                self.assertTrue(exists('served/' + e['icon_url']), 'suit thumbnail')
+                served = {i['id'] for i in c['decoration'] if not self.records[i['id']][2]}
+                urls = {self.records[i][0]['package_url'] for i in served}
+                self.assertGreaterEqual(len(urls), 4, 'suit %d: served packages' % id)
+                self.assertEqual(len(urls), len(served))
 
     def test_starter_room_places_and_keeps_the_avatar_tiles_free(self):
         with open(os.path.join(CONTENT, 'visit_room.json'), encoding='utf-8') as f:
@@ -379,8 +388,9 @@ class Catalogue(unittest.TestCase):
         for x, y in ((12, 22), (16, 16)):
             self.assertEqual(base[y][x], 0, 'tile (%d, %d) stays free floor' % (x, y))
 
-    def check_room(self, items, where):
-        """Places items as the room scene loads them (flat, tall, raised) on the map's zones."""
+    def check_room(self, items, where, served_items=False):
+        """Places items as the room scene loads them (flat, tall, raised) on the map's zones;
+        only a served suit may use served items."""
         m = RoomMap.parse()
         W, H = int(m.get('width')), int(m.get('height'))
         zones = RoomMap.zones_of(m)
@@ -396,7 +406,7 @@ class Catalogue(unittest.TestCase):
         recs = {}
         for it in items:
             self.assertIn(it['id'], self.records, '%s: item %d exists' % (where, it['id']))
-            self.assertTrue(self.records[it['id']][2], '%s: item %d is packaged' % (where, it['id']))
+            self.assertTrue(served_items or self.records[it['id']][2], '%s: item %d is packaged' % (where, it['id']))
             self.assertIn(it['rotation'], (2, 3, 4, 5))
             self.assertIsInstance(it['position']['x'], int)
             self.assertIsInstance(it['position']['y'], int)

@@ -274,6 +274,122 @@ TEST_F(HttpTest, PostsAndFeedbackAreStoredForASession)
 }
 
 
+class PostRefusalTest : public HttpTest {
+protected:
+    void configure(ServerConfig& c) override
+    {
+        c.postRefusedWords = "违禁词, spam ,";
+        c.postClosedAccounts = "10003, 10005";
+    }
+    std::string tokenOf(int64_t account)
+    {
+        auto res = client().Post("/account/login",
+                                 "account=" + std::to_string(account) + "&password=" + std::string(kDemoPassword),
+                                 "application/x-www-form-urlencoded");
+        const auto at = res ? res->body.find("\"token\":\"") : std::string::npos;
+        return at == std::string::npos ? std::string() : res->body.substr(at + 9, 64);
+    }
+};
+
+// A text with a listed word, or an account whose social page is not opened, is refused with
+// the codes the game tells apart; nothing of a refused post is stored.
+TEST_F(PostRefusalTest, RefusedWordsAndUnopenedPagesHaveTheirOwnCodes)
+{
+    LogCapture log;
+    struct Case {
+        const char* what;
+        int64_t account;
+        std::string text; // form-encoded
+        int status;
+        const char* ret;
+    };
+    const std::vector<Case> cases = {
+        {"a plain post", 10001, "%E4%BB%8A%E5%A4%A9", 200, "\"ret\":0"},
+        {"a listed word inside Chinese text", 10001, "%E4%BB%8A%E8%BF%9D%E7%A6%81%E8%AF%8D%E5%A4%A9", 403, "\"ret\":-211"},
+        {"a listed word in ASCII, trimmed in the list", 10001, "buy+spam+now", 403, "\"ret\":-211"},
+        {"a word only near a listed one", 10001, "spa+m", 200, "\"ret\":0"},
+        {"an account without a social page", 10005, "%E4%BB%8A%E5%A4%A9", 403, "\"ret\":-5000"},
+        {"the second listed account, before its words are checked", 10003, "spam", 403, "\"ret\":-5000"},
+    };
+    int64_t stored = app->storage().postCount();
+    for (const auto& c : cases) {
+        const std::string t = tokenOf(c.account);
+        ASSERT_EQ(t.size(), 64u) << c.what;
+        auto res = client().Post("/cgi/post", httplib::Headers{{"Authorization", "Bearer " + t}},
+                                 "text=" + c.text + "&picture=http%3A%2F%2Fx", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+        EXPECT_NE(res->body.find(c.ret), std::string::npos) << c.what << ": " << res->body;
+        if (c.status == 200) ++stored;
+        EXPECT_EQ(app->storage().postCount(), stored) << c.what;
+    }
+    const std::string lines = log.all();
+    EXPECT_NE(lines.find("post refused for account 10005: no social page opened"), std::string::npos);
+    EXPECT_NE(lines.find("post refused for account 10001: a refused word"), std::string::npos);
+}
+
+TEST(PostSettingsTest, ClosedAccountsAreNumbers)
+{
+    EXPECT_THROW(parseServerConfig({"--post-closed-accounts", "10005,abc"}), ConfigError);
+    const ServerConfig config = parseServerConfig({"--post-closed-accounts", " 10005 , ,10002"});
+    EXPECT_EQ(splitList(config.postClosedAccounts), (std::vector<std::string>{"10005", "10002"}));
+    EXPECT_EQ(splitList(ServerConfig().postClosedAccounts), std::vector<std::string>{"10005"})
+        << "one seeded demo account has no social page by default";
+}
+
+// Feedback is stored as it arrives, so what is not clean UTF-8 text is refused, not stored.
+TEST_F(HttpTest, FeedbackThatIsNotCleanTextIsRefused)
+{
+    const std::string t = token();
+    httplib::Headers headers{{"Authorization", "Bearer " + t}};
+    struct Case {
+        const char* what;
+        std::string body; // text2, form-encoded
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"Chinese text with a line break and a tab", "%E5%BE%88%E5%A5%BD%0A%E8%B0%A2%E8%B0%A2%09!", 200},
+        {"four-byte characters", "%F0%9F%98%80%F0%9F%98%80", 200},
+        {"a stray continuation byte", "ok%80ok", 400},
+        {"a cut-off character", "ok%E5%BE", 400},
+        {"an overlong slash", "%C0%AF", 400},
+        {"a surrogate", "%ED%A0%80", 400},
+        {"a carriage return", "line%0D%0Aline", 400},
+        {"a bell", "ding%07", 400},
+        {"a C1 control", "x%C2%85y", 400},
+        {"DEL", "x%7Fy", 400},
+    };
+    int64_t stored = app->storage().feedbackCount();
+    for (const auto& c : cases) {
+        auto res = client().Post("/cgi/feedback", headers, "text1=Lumicot&text2=" + c.body, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+        if (c.status == 200) ++stored;
+        EXPECT_EQ(app->storage().feedbackCount(), stored) << c.what;
+    }
+    auto badTitle = client().Post("/cgi/feedback", headers, "text1=%FF&text2=fine", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(badTitle);
+    EXPECT_EQ(badTitle->status, 400);
+    EXPECT_EQ(app->storage().feedbackCount(), stored);
+}
+
+class UpToDateTest : public HttpTest {
+protected:
+    void configure(ServerConfig& c) override
+    {
+        c.updateCode = 0;
+        c.updateText.clear();
+    }
+};
+
+// With no update and nothing configured to say, the manual check still has a text to show.
+TEST_F(UpToDateTest, NoUpdateSaysTheGameIsUpToDate)
+{
+    auto update = client().Get("/cgi/updateInfo");
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->body, R"({"ret":0,"code":0,"text":"当前已是最新版本","url":"","status":""})");
+}
+
 // Spoils a good PNG at one byte.
 std::string withByte(std::string data, size_t at, char value)
 {

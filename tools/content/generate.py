@@ -28,6 +28,7 @@ import rooms  # noqa: E402
 import screens  # noqa: E402
 import animated_pictures  # noqa: E402
 import avatar  # noqa: E402
+import served_suit  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
 LIST_VERSION = 1          # packaged and initial local lists
@@ -356,6 +357,7 @@ def generate(out_dir, preview_dir=None):
         all_files[s['id']] = {}
         img = room.render_room(items, records, picture, s['floor'], s['wall'])
         suit_records.append((rec, img))
+    served_suit.add(records, configs, all_files, picture, base_keys, out, served, preview_dir)
 
     starter = rooms.with_coverings(rooms.STARTER, rooms.STARTER_FLOOR, rooms.STARTER_WALL)
     base, _ = room.place_room(starter, records)

@@ -99,11 +99,12 @@ def suit_preview_art(st):
     st.pair('zhuangxiu_taozhuang_cancle', k.push_pair(200, 72, k.SAND, radius=26, words='取消', size=28,
                                                        text_colour=k.BROWN))
     st.art('zhuangxiu_taozhuang_preview_title.png', k.title_art('套装预览', 34, ribbon=k.ORANGE))
+    # It hangs below the buttons' bottom line (34 points up), so it fits in those 34 points.
     words = '拖动可以查看房间，满意就点使用套装吧'
-    w = int(k.text_width(words, 22)) + 60
-    p = k.Pen(w, 56)
-    p.rrect(0, 0, w - 1, 55, 28, k.rgba(k.DARK, 150))
-    p.text(w / 2, 28, words, 22, k.CREAM)
+    w = int(k.text_width(words, 18)) + 40
+    p = k.Pen(w, 30)
+    p.rrect(0, 0, w - 1, 29, 15, k.rgba(k.DARK, 150))
+    p.text(w / 2, 15, words, 18, k.CREAM)
     st.art('zhuangxiu_taozhuang_instruction.png', p.finish())
 
 

@@ -12,6 +12,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/TextField.h"
 #include "tests/support/EngineTest.h"
 
 #include <SDL.h>
@@ -43,6 +44,13 @@ public:
         scene->addChild(title);
         titleRect = title->getNodeToWorldTransform().applyToRect({{0, 0}, title->getContentSize()});
         scene->schedule([this](float dt) { ++frames; elapsed += dt; }, "count");
+        if (withField) {
+            field = engine::ui::TextField::create("", kFont, 30);
+            field->setContentSize({300, 60});
+            field->setPosition({568, 200});
+            field->addEventListener([this](engine::Ref*, engine::ui::TextField::EventType) { typed = field->getString(); });
+            scene->addChild(field);
+        }
         auto* listener = engine::EventListenerTouchOneByOne::create();
         listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
             touches.push_back(touch->getLocation());
@@ -57,6 +65,9 @@ public:
     void applicationWillEnterForeground() override { log += "F"; }
 
     bool failLaunch = false;
+    bool withField = false;
+    engine::ui::TextField* field = nullptr;
+    std::string typed; // the field's text after its last change
     int launches = 0;
     int frames = 0;
     double elapsed = 0;
@@ -110,6 +121,18 @@ TEST_F(ApplicationTest, ScriptedHeadlessRunSavesTheShot)
     }
     EXPECT_GT(ink, 100);
     EXPECT_EQ(shot->pixelAt(5, 5), 0xFAF0DCFFu); // the backdrop, alpha kept opaque
+}
+
+// Typing reaches a text field through the view's keyboard events, as a keyboard's would: only
+// once a tap has given the field the keyboard, backspace takes a character, return lets go.
+TEST_F(ApplicationTest, ScriptedTypingReachesTheTappedField)
+{
+    TestApp app;
+    app.withField = true;
+    engine::RunOptions options = headless();
+    options.scriptFile = writeScript("type lost\ntap 568 200\ntype 100022\nkey backspace\ntype 密码\nkey return\ntype after\n");
+    ASSERT_EQ(app.run(options), 0);
+    EXPECT_EQ(app.typed, "10002密码");
 }
 
 TEST_F(ApplicationTest, FrameLimitStopsTheLoop)

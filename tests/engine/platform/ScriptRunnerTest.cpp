@@ -39,6 +39,17 @@ public:
         }
         calls.push_back(text + "]");
     }
+    // "text X" per typed character, "key return" / "key backspace".
+    bool injectText(const std::string& utf8) override
+    {
+        calls.push_back("text " + utf8);
+        return fieldHoldsKeyboard;
+    }
+    bool injectKey(Key key) override
+    {
+        calls.push_back(key == Key::Return ? "key return" : "key backspace");
+        return fieldHoldsKeyboard;
+    }
     void stepFrame(float dt) override
     {
         EXPECT_FLOAT_EQ(dt, 1.0f / 60.0f);
@@ -51,6 +62,7 @@ public:
     }
     std::vector<std::string> calls;
     bool saveSucceeds = true;
+    bool fieldHoldsKeyboard = true;
 };
 
 std::vector<std::string> runScript(const std::string& text, RecordingHost& host)
@@ -149,6 +161,14 @@ TEST(ScriptRunnerTest, MalformedLinesAreRefusedWithTheirNumber)
                           Case{"shot", "line 1: shot needs a name"},
                           Case{"shot ../escape", "line 1: shot names stay inside"},
                           Case{"quit now", "line 1: unexpected 'now'"},
+                          Case{"type", "line 1: type needs a text"},
+                          Case{"type   # only a comment", "line 1: type needs a text"},
+                          Case{"type ab\xff", "line 1: type takes UTF-8 text"},
+                          Case{"type \xC0\xAF", "line 1: type takes UTF-8 text"},
+                          Case{"type \xE5\xAF", "line 1: type takes UTF-8 text"},
+                          Case{"key", "line 1: key takes backspace or return"},
+                          Case{"key tab", "line 1: key takes backspace or return"},
+                          Case{"key return now", "line 1: key takes backspace or return"},
                           Case{"\n\njump 1", "line 3: unknown command 'jump'"}}) {
         engine::ScriptRunner runner;
         std::string error;
@@ -160,6 +180,28 @@ TEST(ScriptRunnerTest, MalformedLinesAreRefusedWithTheirNumber)
     std::string error;
     EXPECT_FALSE(runner.loadFile("/nonexistent/script.txt", &error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+// Typing sends one event per character (Chinese and four-byte ones whole), then one frame; the
+// text is the rest of the line, inner blanks kept, trailing ones and the comment not.
+TEST(ScriptRunnerTest, TypeSendsEachCharacterThenAFrame)
+{
+    RecordingHost host;
+    auto calls = runScript("type 10002\ntype a b 密\xF0\x9F\x98\x80   # the rest is a comment\nkey backspace\nkey return\n", host);
+    EXPECT_EQ(calls, (std::vector<std::string>{"text 1", "text 0", "text 0", "text 0", "text 2", "frame", "text a",
+                                               "text  ", "text b", "text  ", "text 密", "text \xF0\x9F\x98\x80",
+                                               "frame", "key backspace", "frame", "key return", "frame"}));
+}
+
+TEST(ScriptRunnerTest, TypingIntoNothingStillRuns)
+{
+    RecordingHost host;
+    host.fieldHoldsKeyboard = false;
+    engine::ScriptRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.parse("type abc\nkey return\n", &error)) << error;
+    EXPECT_TRUE(runner.run(host, testing_support::scratchDirectory() + "script_shots"));
+    EXPECT_EQ(runner.getFramesRun(), 2);
 }
 
 TEST(ScriptRunnerTest, ADirectoryIsNotAScript)

@@ -3,11 +3,14 @@
 #include "tests/game/scenes/SocialServerFixture.h"
 
 #include "engine/ui/TextField.h"
+#include "engine/label/Label.h"
 #include "game/account/FeedScene.h"
+#include "game/app/Toast.h"
 
 namespace {
 
 using CheckInServerTest = lumicot::test::SocialServerTest;
+using lumicot::test::ServerProcess;
 
 TEST_F(CheckInServerTest, FirstCheckInOfTheDayPaysTenPointsAndASecondNone)
 {
@@ -44,6 +47,46 @@ TEST_F(CheckInServerTest, FirstCheckInOfTheDayPaysTenPointsAndASecondNone)
     // The seeded demo player starts the day without a check-in.
     EXPECT_EQ(balances[0], start + 10);
     EXPECT_EQ(balances[1], balances[0]) << "the second check-in of the day pays nothing";
+}
+
+// The server's two refusals of a post reach the player as their own texts, the screen stays
+// usable, and nothing is posted: a listed word, and an account without a social page.
+TEST_F(CheckInServerTest, RefusedPostsShowTheServersReason)
+{
+    struct Case {
+        const char* account;
+        const char* text;
+        const char* toast;
+    };
+    // 10005 is the seeded demo account whose social page is not opened.
+    const Case cases[] = {
+        {"10001", "今天想去赌博", "内容含有敏感词，修改后重试"},
+        {"10005", "今天天气很好", "您的Kessa是否未开通？请开通后尝试"},
+    };
+    for (const Case& c : cases) {
+        if (UserAccount::getInstance()->getAccountNumber() != std::atoll(c.account)) {
+            const size_t before = logins.size();
+            UserAccount::getInstance()->loginMivo(c.account, ServerProcess::kDemoPassword);
+            ASSERT_TRUE(testing_support::pumpUntil([&] { return logins.size() > before; }));
+            ASSERT_EQ(logins.back(), "SUCCESS") << c.account;
+        }
+        engine::RefPtr<FeedScene> feed = FeedScene::create(FeedScene::kCheckIn);
+        ASSERT_TRUE(feed);
+        scene->addChild(feed.get());
+        feed->selectMood(3);
+        feed->getTextField()->setString(c.text);
+        feed->sendButtonClicked();
+        ASSERT_TRUE(feed->isSending());
+        ASSERT_TRUE(runUntil([&] { return !feed->isSending(); })) << c.account;
+        EXPECT_EQ(feed->getSuccessPage(), nullptr) << c.account;
+        ASSERT_NE(Toast::current(), nullptr);
+        ASSERT_NE(Toast::current()->getLabel(), nullptr);
+        EXPECT_EQ(Toast::current()->getLabel()->getString(), c.toast) << c.account;
+        EXPECT_TRUE(feed->getTextField()->isVisible()) << "the sentence can be changed and sent again";
+        if (std::string(c.account) == "10005") shot("checkin-not-opened.png");
+        feed->removeFromParent();
+        Toast::dismiss();
+    }
 }
 
 } // namespace

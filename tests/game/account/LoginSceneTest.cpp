@@ -145,10 +145,13 @@ TEST_F(LoginSceneTest, SecondVerificationRequestOnlySwapsThePicture)
     RefreshCodeDialogLayer* dialog = login_->getVerifyDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getPictureLoads(), 1);
+    ASSERT_NE(dialog->getField(), nullptr);
+    dialog->getField()->setString("12");
     UserAccount::getInstance()->needVerifyCode("", path);
     stepFrames(1);
     EXPECT_EQ(login_->getVerifyDialog(), dialog);
     EXPECT_EQ(dialog->getPictureLoads(), 2);
+    EXPECT_EQ(dialog->getField()->getString(), "") << "the text typed for the old picture goes with it";
     // A login event takes the dialog away.
     UserAccount::getInstance()->notify(EVENT_USER_LOGIN, false, 1);
     EXPECT_EQ(login_->getVerifyDialog(), nullptr);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,7 @@ TEST_F(DesktopHostServicesTest, UnavailableOperationsReportFailureLaterAndLogNoA
     EXPECT_EQ(failures, (std::vector<std::string>{"login", "login", "fast login", "transport 203",
                                                   "publish", "ups", "feedback", "update", "notice"}));
     EXPECT_FALSE(lines.empty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "open-kessa"), lines.end()) << "a headless run sees the jump asked for";
     for (const auto& line : lines) {
         EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
     }

@@ -7,6 +7,10 @@
 
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/render/Image.h"
+#include "game/app/SettingsKeys.h"
 #include "engine/scene/Director.h"
 #include "game/account/SystemInfo.h"
 #include "game/avatar/CharacterManager.h"
@@ -82,6 +86,7 @@ protected:
         settings.address.httpPort = server->httpPort();
         settings.address.gamePort = server->gamePort();
         settings.tokenFile = dir / "session.token";
+        settings.codePictureFile = dir / "verify-code.png";
         settings.replyTimeout = std::chrono::milliseconds(1500);
         settings.heartbeatInterval = heartbeat();
         auto made = std::make_unique<host::DesktopHostServices>();
@@ -297,6 +302,202 @@ TEST_F(HeartbeatTest, HeartbeatsKeepAnIdleConnectionOpen)
     }
     EXPECT_TRUE(stayed);
     EXPECT_EQ(friendList().errorCode, 0);
+}
+
+// The server shows a known code in its pictures, so the test can read it.
+class VerificationCodeTest : public DesktopNetworkTest {
+protected:
+    std::vector<std::string> serverSettings() const override { return {"--fixed-verify-code", "4071"}; }
+    void SetUp() override
+    {
+        DesktopNetworkTest::SetUp();
+        auto* listener = engine::EventListenerCustom::create(EVENT_VERIFY_CODE, [this](engine::EventCustom* event) {
+            pictures.emplace_back(static_cast<const char*>(event->getUserData()));
+            pictureBytes.push_back(fileText(pictures.back()));
+        });
+        listeners.push_back(listener);
+        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    }
+    // Waits for the next verification picture or login event, whichever comes.
+    void waitForAnswer()
+    {
+        const size_t seen = pictures.size() + statuses.size();
+        ASSERT_TRUE(pumpUntil([&] { return pictures.size() + statuses.size() > seen; }));
+    }
+    void expectReadablePicture(size_t index)
+    {
+        ASSERT_LT(index, pictureBytes.size());
+        engine::RefPtr<engine::Image> image = engine::Image::create();
+        ASSERT_TRUE(image->initWithImageData(reinterpret_cast<const unsigned char*>(pictureBytes[index].data()),
+                                             pictureBytes[index].size()))
+            << "picture " << index;
+        EXPECT_GT(image->getWidth(), 0);
+    }
+    std::vector<std::string> pictures;
+    std::vector<std::string> pictureBytes;
+};
+
+TEST_F(VerificationCodeTest, ThreeWrongPasswordsBringThePictureAndTheRightCodeLogsIn)
+{
+    const std::string path = dir / "verify-code.png";
+    services->loginWithAccount("10002", "wrong-1");
+    waitForAnswer();
+    services->loginWithAccount("10002", "wrong-2");
+    waitForAnswer();
+    ASSERT_EQ(statuses, (std::vector<std::string>{"1", "1"}));
+    ASSERT_TRUE(pictures.empty());
+
+    // The third wrong password is answered with a code picture, saved where the screen reads it.
+    services->loginWithAccount("10002", "wrong-3");
+    waitForAnswer();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0], path);
+    expectReadablePicture(0);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // "看不清": a new picture of the same challenge at the same path.
+    services->refreshVerifyCode();
+    waitForAnswer();
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[1], path);
+    expectReadablePicture(1);
+    EXPECT_NE(pictureBytes[1], pictureBytes[0]);
+
+    // A wrong code counts as a failure and brings another picture.
+    services->commitVerifyCode("0000");
+    waitForAnswer();
+    ASSERT_EQ(pictures.size(), 3u);
+    expectReadablePicture(2);
+    EXPECT_EQ(statuses.size(), 2u);
+
+    // The right code ends the attempt it was asked for, whose password was wrong.
+    services->commitVerifyCode("4071");
+    waitForAnswer();
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[2], "1");
+    EXPECT_FALSE(std::ifstream(path).good()) << "the round is over, its picture goes";
+
+    // The right password still needs a code now; with it the login goes through.
+    services->loginWithAccount("10002", ServerProcess::kDemoPassword);
+    waitForAnswer();
+    ASSERT_EQ(pictures.size(), 4u);
+    services->commitVerifyCode("4071");
+    waitForAnswer();
+    ASSERT_EQ(statuses.size(), 4u);
+    EXPECT_EQ(statuses[3], "SUCCESS");
+    EXPECT_EQ(UserAccount::getInstance()->getAccountNumber(), 10002);
+    EXPECT_TRUE(services->network()->isConnected());
+    EXPECT_EQ(fileText(dir / "session.token").find(ServerProcess::kDemoPassword), std::string::npos);
+
+    // No round open: refresh does nothing, a code is answered with the generic failure.
+    services->refreshVerifyCode();
+    services->commitVerifyCode("4071");
+    waitForAnswer();
+    ASSERT_EQ(statuses.size(), 5u);
+    EXPECT_EQ(statuses[4], "552");
+    EXPECT_EQ(pictures.size(), 4u);
+}
+
+TEST_F(VerificationCodeTest, AServerGoneDuringTheRoundEndsItWithTheConnectionFailure)
+{
+    for (const char* password : {"wrong-1", "wrong-2", "wrong-3"}) {
+        services->loginWithAccount("10002", password);
+        waitForAnswer();
+    }
+    ASSERT_EQ(pictures.size(), 1u);
+    server->stop();
+    services->refreshVerifyCode();
+    waitForAnswer();
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[2], "513");
+    // The round is over: a code typed afterwards has nothing to answer.
+    ASSERT_TRUE(server->start());
+    services->commitVerifyCode("4071");
+    waitForAnswer();
+    EXPECT_EQ(statuses.back(), "552");
+}
+
+// The developer panel's switches, as the desktop host acts on them, against a server that
+// asks for a required update and has an announcement.
+class DeveloperSwitchTest : public DesktopNetworkTest {
+protected:
+    std::vector<std::string> serverSettings() const override
+    {
+        return {"--update-code", "1", "--update-text", "请更新", "--notice-flag", "1", "--notice-text", "维护通知"};
+    }
+    void SetUp() override
+    {
+        savedWritable = engine::FileUtils::getInstance()->getWritablePath();
+        engine::FileUtils::getInstance()->setWritablePath(dir / "writable/");
+        std::filesystem::create_directories(dir / "writable");
+        engine::UserDefault::destroyInstance();
+        DesktopNetworkTest::SetUp();
+        auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+        for (const char* name : {EVENT_GET_UPDATE_INFO, EVENT_GET_NOTICE_INFO}) {
+            auto* listener = engine::EventListenerCustom::create(name, [this, name](engine::EventCustom*) { ++answers[name]; });
+            listeners.push_back(listener);
+            dispatcher->addEventListenerWithFixedPriority(listener, 1);
+        }
+    }
+    void TearDown() override
+    {
+        DesktopNetworkTest::TearDown();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::getInstance()->setWritablePath(savedWritable);
+    }
+    void setSwitch(const char* key, bool on) { engine::UserDefault::getInstance()->setBoolForKey(key, on); }
+    void awaitAnswer(const char* name)
+    {
+        const int before = answers[name];
+        if (std::string(name) == EVENT_GET_UPDATE_INFO) services->checkUpdateInfo();
+        else services->checkAnnouceInfo();
+        ASSERT_TRUE(pumpUntil([&] { return answers[name] > before; })) << name;
+    }
+    std::string savedWritable;
+    std::map<std::string, int> answers;
+};
+
+TEST_F(DeveloperSwitchTest, EachSwitchActsOnItsOwnCheckAtEveryCall)
+{
+    SystemInfo* info = SystemInfo::getInstance();
+    // All on (the default): what the server says.
+    awaitAnswer(EVENT_GET_UPDATE_INFO);
+    EXPECT_EQ(info->getUpdateCode(), 1);
+    awaitAnswer(EVENT_GET_NOTICE_INFO);
+    EXPECT_TRUE(info->getNoticeFlag());
+    EXPECT_EQ(info->getNoticeText(), "维护通知");
+    EXPECT_TRUE(services->isNetworkAvailable()) << "the server is on loopback";
+
+    // Forced update off: code 1 comes as 0, its text unchanged.
+    setSwitch(kFohrceupdrated, false);
+    awaitAnswer(EVENT_GET_UPDATE_INFO);
+    EXPECT_EQ(info->getUpdateCode(), 0);
+    EXPECT_EQ(info->getUpdateText(), "请更新");
+
+    // Announcement off: "none", without asking the server (a frozen one cannot answer).
+    setSwitch(kAnnounchrement, false);
+    server->freeze();
+    awaitAnswer(EVENT_GET_NOTICE_INFO);
+    EXPECT_FALSE(info->getNoticeFlag());
+    server->thaw();
+
+    // Network service off: no network for the game, while the transport still works.
+    setSwitch(kNexoService, false);
+    EXPECT_FALSE(services->isNetworkAvailable());
+    loginAlice();
+    EXPECT_EQ(friendList().errorCode, 0);
+
+    // Back on, each acts as before at the next call.
+    setSwitch(kFohrceupdrated, true);
+    setSwitch(kAnnounchrement, true);
+    setSwitch(kNexoService, true);
+    awaitAnswer(EVENT_GET_UPDATE_INFO);
+    EXPECT_EQ(info->getUpdateCode(), 1);
+    awaitAnswer(EVENT_GET_NOTICE_INFO);
+    EXPECT_TRUE(info->getNoticeFlag());
+    EXPECT_TRUE(services->isNetworkAvailable());
 }
 
 TEST_F(DesktopNetworkTest, UpdateCheckAnswersAlsoWithTheServerDown)

@@ -185,6 +185,28 @@ TEST_F(DesktopTextViewHelperTest, TypedTextReachesGetTextAndHidingLetsGoOfTheKey
     EXPECT_EQ(sceneTouches.began, 1); // a hidden view takes nothing
 }
 
+// While the view holds the keyboard it rises with the form the game moves up, and what the
+// player taps on the form below it (its submit button) is no longer under the view.
+TEST_F(DesktopTextViewHelperTest, TheViewRisesWithTheFormWhileItHoldsTheKeyboard)
+{
+    showFeedbackView();
+    const engine::Vec2 place = view.getView()->getPosition();
+    tap({300, 500});
+    ASSERT_EQ(engine::ui::TextField::getAttached(), view.getView());
+    EXPECT_TRUE(view.isLiftedForKeyboard());
+    EXPECT_EQ(view.getView()->getPosition(), place + engine::Vec2(0, DesktopTextViewHelper::kKeyboardLift));
+    EXPECT_EQ(view.getRect(), (std::array<int, 4>{kX, kY, kW, kH})) << "the frame the game gave is kept";
+    // Below the risen view: the scene gets the touch now.
+    tap({300, place.y + 20});
+    EXPECT_EQ(sceneTouches.began, 1);
+    // A frame given meanwhile is risen too; hiding lets go of the keyboard and drops it back.
+    view.setRect(kX, kY + 10, kW, kH);
+    EXPECT_EQ(view.getView()->getPosition(), place + engine::Vec2(0, DesktopTextViewHelper::kKeyboardLift - 10));
+    view.setVisible(false);
+    EXPECT_FALSE(view.isLiftedForKeyboard());
+    EXPECT_EQ(view.getView()->getPosition(), place - engine::Vec2(0, 10));
+}
+
 TEST_F(DesktopTextViewHelperTest, ADisabledViewTakesNoTouches)
 {
     showFeedbackView();
@@ -228,7 +250,8 @@ TEST_F(DesktopTextViewHelperTest, TheViewSitsAboveANotificationDialogAndSurvives
     stepFrames(2);
     showFrame();
     EXPECT_TRUE(view.getView()->isRunning());
-    EXPECT_TRUE(lumicot::test::near(harness.pixelAtDesign(495, 405), kBlue, 8));
+    // Still holding the keyboard, so risen with its form.
+    EXPECT_TRUE(lumicot::test::near(harness.pixelAtDesign(495, 405 + DesktopTextViewHelper::kKeyboardLift), kBlue, 8));
     view.getView()->detachWithIME();
     tap({300, 500});
     EXPECT_EQ(nextTouches.began, 0);
@@ -296,8 +319,12 @@ TEST_F(DesktopTextViewOnAGLViewTest, PixelsMapThroughTheViewScaleAndTypingArrive
     EXPECT_TRUE(glView->handleEvent(typed));
     EXPECT_EQ(view.getText(), "意见");
 
+    // The rise is in design points: twice as many window pixels at this scale.
+    EXPECT_EQ(view.getView()->getPosition(), kDesignArea.origin + engine::Vec2(0, DesktopTextViewHelper::kKeyboardLift));
+
     view.setVisible(false);
     EXPECT_FALSE(glView->isIMEKeyboardOpen());
+    EXPECT_EQ(view.getView()->getPosition(), kDesignArea.origin);
 }
 
 } // namespace
