@@ -101,6 +101,15 @@ ContentLibrary::ContentLibrary(const ServerConfig& config)
     buildLists(config.baseUrl);
     readRooms();
     readMapSize();
+    _tasks = readTaskRules(readFile(_contentDir + "/Task.json"));
+    if (_tasks.empty())
+        logLine("content: no tasks in Task.json");
+}
+
+DecorationFacts ContentLibrary::decorationFacts(int32_t id) const
+{
+    auto it = _facts.find(id);
+    return it == _facts.end() ? DecorationFacts{} : it->second;
 }
 
 void ContentLibrary::readMapSize()
@@ -194,9 +203,21 @@ void ContentLibrary::readRooms()
     if (material.HasParseError() || !material.IsObject() || !material.HasMember("decoration") ||
         !material["decoration"].IsArray())
         return;
-    for (const auto& entry : material["decoration"].GetArray())
-        if (entry.IsObject() && entry.HasMember("id") && entry["id"].IsInt())
-            _decorations.insert(entry["id"].GetInt());
+    for (const auto& entry : material["decoration"].GetArray()) {
+        if (!entry.IsObject() || !entry.HasMember("id") || !entry["id"].IsInt())
+            continue;
+        const int32_t id = entry["id"].GetInt();
+        _decorations.insert(id);
+        DecorationFacts& facts = _facts[id];
+        if (entry.HasMember("category_id") && entry["category_id"].IsInt())
+            facts.category = entry["category_id"].GetInt();
+        // The bubble belongs to the item's own record, beside its pictures.
+        rapidjson::Document record;
+        const std::string text = readFile(_contentDir + "/" + std::to_string(id) + "/" + std::to_string(id) + ".json");
+        record.Parse(text.c_str(), text.size());
+        if (!record.HasParseError() && record.IsObject() && record.HasMember("bubble_id") && record["bubble_id"].IsInt())
+            facts.bubbleId = record["bubble_id"].GetInt();
+    }
     for (const auto& entry : material["decoration"].GetArray()) {
         // Suits are the entries of category 10; each is a whole room.
         if (!entry.IsObject() || !entry.HasMember("category_id") || !entry["category_id"].IsInt() ||

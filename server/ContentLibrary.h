@@ -4,7 +4,9 @@
 
 #include "game/protocol/messages/KessaHouseRecords.h"
 #include "server/ServerConfig.h"
+#include "server/TaskRules.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +33,10 @@ public:
     // The decorations of the catalogue (empty when the content has no material list).
     bool isDecoration(int32_t id) const { return _decorations.count(id) > 0; }
     bool hasCatalogue() const { return !_decorations.empty(); }
+    // Category and task bubble of a decoration (zeros for one the catalogue does not hold).
+    DecorationFacts decorationFacts(int32_t id) const;
+    // The task scripts' placement rules from the plain "Task.json", in ID order.
+    const std::vector<TaskRule>& tasks() const { return _tasks; }
     // The room map's size in tiles: every item lies on one of its W × H cells.
     int mapWidth() const { return _mapWidth; }
     int mapHeight() const { return _mapHeight; }
@@ -47,6 +53,8 @@ private:
     std::vector<KessaHouse::Protocol_FurnitureItem> _starterRoom;
     std::vector<std::vector<KessaHouse::Protocol_FurnitureItem>> _suits;
     std::set<int32_t> _decorations;
+    std::map<int32_t, DecorationFacts> _facts;
+    std::vector<TaskRule> _tasks;
     int _mapWidth = 0;
     int _mapHeight = 0;
 };

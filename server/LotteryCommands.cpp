@@ -38,6 +38,24 @@ S2C_GetLotteryList getLotteryList(GameContext& ctx, const C2S_GetLotteryList&)
 S2C_BuyLottery buyLottery(GameContext& ctx, const C2S_BuyLottery& request)
 {
     User me = ctx.me();
+    // A purchase already paid (its reply was lost and the player retried): the same answer,
+    // with the points as they are now, and nothing charged.
+    if (request.purchaseId != 0) {
+        if (const auto paid = ctx.storage().paidPurchase(ctx.session.uid, request.purchaseId)) {
+            if (paid->boxId != request.boxId)
+                throw Refusal{kResultBadRequest, "purchase " + std::to_string(request.purchaseId) + " was of another box"};
+            S2C_BuyLottery reply;
+            reply.value = paid->value;
+            if (paid->value == 1) {
+                reply.prize.itemId = paid->itemId;
+                reply.prize.flag = true;
+            }
+            reply.wealth = wealthOf(me.points);
+            logLine("game: purchase " + std::to_string(request.purchaseId) + " of user " +
+                    std::to_string(ctx.session.uid) + " repeated, answered without a charge");
+            return reply;
+        }
+    }
     const auto owned = ownedBy(ctx);
     const auto boxes = boxesFor(ctx, owned);
     const auto box = std::find_if(boxes.begin(), boxes.end(),
@@ -74,6 +92,9 @@ S2C_BuyLottery buyLottery(GameContext& ctx, const C2S_BuyLottery& request)
         ctx.storage().addMessage(ctx.session.uid, message);
     }
     ctx.storage().putUser(me);
+    if (request.purchaseId != 0)
+        ctx.storage().putPaidPurchase(ctx.session.uid, request.purchaseId,
+                                      PaidPurchase{request.boxId, reply.value, reply.prize.itemId});
     reply.wealth = wealthOf(me.points);
     return reply;
 }

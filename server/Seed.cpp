@@ -54,9 +54,6 @@ std::string animatedPicture(const ServerConfig& config, const char* name)
 
 const char* const kWelcomeNote = "欢迎搬来！有空来我家坐坐，我们已经是好友啦~";
 
-// Task 1 is the timed one (on the owner's avatar); 2 plants, 3 beds, 4 the bathtub.
-const TaskDef kTasks[] = {{1, true}, {2, false}, {3, false}, {4, false}};
-
 struct DemoBox {
     int32_t id;
     int32_t price;
@@ -161,8 +158,6 @@ std::vector<DemoAccount> seedIfEmpty(Storage& storage, AccountService& accounts,
                 storage.addMessage(owner, message);
             }
         }
-        for (const auto& task : kTasks)
-            storage.putTask(task);
         for (const auto& b : kBoxes) {
             stLotteryItem box;
             box.boxId = b.id;

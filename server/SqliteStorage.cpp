@@ -152,6 +152,14 @@ const Migration kMigrations[] = {
     ALTER TABLE users ADD COLUMN room_url_time INTEGER NOT NULL DEFAULT 0;
     ALTER TABLE users ADD COLUMN page_hidden INTEGER NOT NULL DEFAULT 0;
     )sql", nullptr},
+    // 4: purchases named by the client, so a retried one is not charged twice.
+    {R"sql(
+    CREATE TABLE paid_purchases (
+        uid INTEGER NOT NULL REFERENCES users(uid) ON DELETE CASCADE,
+        purchase_id INTEGER NOT NULL, box_id INTEGER NOT NULL, value INTEGER NOT NULL,
+        item_id INTEGER NOT NULL,
+        PRIMARY KEY (uid, purchase_id));
+    )sql", nullptr},
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
@@ -451,6 +459,29 @@ void SqliteStorage::addReward(int64_t uid, int32_t itemId)
 {
     std::lock_guard lock(_mutex);
     _db.prepare("INSERT OR IGNORE INTO rewards (uid, item_id) VALUES (?1, ?2)").bind(1, uid).bind(2, itemId).run();
+}
+
+std::optional<PaidPurchase> SqliteStorage::paidPurchase(int64_t uid, int64_t purchaseId)
+{
+    std::lock_guard lock(_mutex);
+    auto st = _db.prepare("SELECT box_id, value, item_id FROM paid_purchases WHERE uid = ?1 AND purchase_id = ?2");
+    st.bind(1, uid).bind(2, purchaseId);
+    if (!st.step())
+        return std::nullopt;
+    return PaidPurchase{static_cast<int32_t>(st.integer(0)), static_cast<int32_t>(st.integer(1)),
+                        static_cast<int32_t>(st.integer(2))};
+}
+
+void SqliteStorage::putPaidPurchase(int64_t uid, int64_t purchaseId, const PaidPurchase& purchase)
+{
+    std::lock_guard lock(_mutex);
+    _db.prepare("INSERT INTO paid_purchases (uid, purchase_id, box_id, value, item_id) VALUES (?1, ?2, ?3, ?4, ?5)")
+        .bind(1, uid)
+        .bind(2, purchaseId)
+        .bind(3, purchase.boxId)
+        .bind(4, purchase.value)
+        .bind(5, purchase.itemId)
+        .run();
 }
 
 std::vector<int64_t> SqliteStorage::friends(int64_t uid)

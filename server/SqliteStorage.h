@@ -43,6 +43,8 @@ public:
     void putRoom(int64_t uid, const std::vector<KessaHouse::Protocol_FurnitureItem>& items) override;
     std::vector<int32_t> rewards(int64_t uid) override;
     void addReward(int64_t uid, int32_t itemId) override;
+    std::optional<PaidPurchase> paidPurchase(int64_t uid, int64_t purchaseId) override;
+    void putPaidPurchase(int64_t uid, int64_t purchaseId, const PaidPurchase& purchase) override;
 
     std::vector<int64_t> friends(int64_t uid) override;
     bool isFriend(int64_t uid, int64_t other) override;

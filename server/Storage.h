@@ -47,6 +47,12 @@ struct Note {
     int64_t gender = 0;
 };
 
+struct PaidPurchase {
+    int32_t boxId = 0;
+    int32_t value = 0;  // 1 won, 0 nothing
+    int32_t itemId = 0; // the prize won
+};
+
 struct TaskDef {
     int32_t taskId = 0;
     bool timing = false; // offered as the timed task rather than in a room
@@ -83,6 +89,10 @@ public:
     virtual void putRoom(int64_t uid, const std::vector<KessaHouse::Protocol_FurnitureItem>& items) = 0;
     virtual std::vector<int32_t> rewards(int64_t uid) = 0;
     virtual void addReward(int64_t uid, int32_t itemId) = 0;
+    // A paid purchase the client named (its purchase ID), with what the draw gave: a repeat of
+    // the same ID is answered from here instead of charging again.
+    virtual std::optional<PaidPurchase> paidPurchase(int64_t uid, int64_t purchaseId) = 0;
+    virtual void putPaidPurchase(int64_t uid, int64_t purchaseId, const PaidPurchase& purchase) = 0;
 
     // Newest first.
     virtual std::vector<int64_t> friends(int64_t uid) = 0;

@@ -14,7 +14,11 @@ void installAccountLaunchHooks(bool visitor)
     hooks.updateAppVersionInfo = [] { SystemInfo::getInstance()->updateAppVersionInfo(); };
     hooks.createLoginScene = [] { return LoginScene::createScene(); };
     hooks.isLoginScene = [](engine::Scene* scene) { return dynamic_cast<LoginWrapScene*>(scene) != nullptr; };
-    screenHooks().createSettings = [] { return SettingScene::createLayer(); };
+    screenHooks().createSettings = [](std::function<void()> onClose) -> engine::Node* {
+        SettingScene* panel = SettingScene::create();
+        if (panel) panel->setCloseCallBack(std::move(onClose));
+        return panel;
+    };
     if (visitor) hooks.createFirstScene = [] { return LoginScene::createVisitorScene(); };
     installSocialScreenHooks();
 }

@@ -55,6 +55,9 @@ engine::Label* centredLabel(engine::ui::Widget* anchor, const char* text, float 
 {
     if (!anchor) return nullptr;
     auto* label = engine::Label::createWithTTF(text, kGameFontFile, size);
+    if (!label) return nullptr;
+    // The screen's brown: the default white did not show on its cream page.
+    label->setTextColor(kTitleText);
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(anchor->getContentSize().width * 0.5f, anchor->getContentSize().height * 0.5f);
     anchor->addChild(label);
@@ -298,6 +301,7 @@ void FeedScene::onSnapshot(const KessaShare::PhotoInfo& info)
 
 void FeedScene::onCheckInPosted(const KessaShare::PhotoInfo& info)
 {
+    engine::log("FeedScene: check-in posted");
     AudioEngine::getInstance()->playEffect(kPostedSound);
     sending_ = false;
     if (preview_) {
@@ -318,6 +322,7 @@ void FeedScene::onCheckInPosted(const KessaShare::PhotoInfo& info)
 
 void FeedScene::onCheckInFailed(const std::string& status)
 {
+    engine::log("FeedScene: check-in not posted (%s)", status.c_str());
     const char* toast = status == EVENT_KESSA_NOT_OPEN    ? "您的Kessa是否未开通？请开通后尝试"
                         : status == EVENT_KESSA_SENSITIVE ? "内容含有敏感词，修改后重试"
                                                           : "发表失败，请重试";
@@ -382,6 +387,7 @@ void FeedScene::onNoteUploaded(const KessaShare::PhotoInfo& info)
 void FeedScene::onNoteAdded(bool success)
 {
     if (!sending_) return; // not ours
+    engine::log("FeedScene: note %s", success ? "added" : "not added");
     if (success) {
         Toast::displayToast("留言发表成功", toastParent(), 0);
         sending_ = false;

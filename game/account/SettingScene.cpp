@@ -43,6 +43,7 @@ constexpr const char* kReleasedPictures[] = {
 const engine::Color4B kLabelColor{92, 58, 28, 255};
 const engine::Color4B kFooterColor{178, 125, 68, 255};
 constexpr float kLabelSize = 26;
+constexpr float kAccountLineWidth = 300;
 constexpr float kKeyboardShownLift = 50;
 constexpr float kKeyboardHiddenDrop = 86;
 
@@ -155,16 +156,25 @@ bool SettingScene::initPanel()
     return true;
 }
 
+std::string SettingScene::accountLine()
+{
+    // "%s(%lld)" put together without a fixed buffer, so a long name is never cut mid-character.
+    UserAccount* account = UserAccount::getInstance();
+    return account->getLoginExtra() + "(" + std::to_string(account->getAccountNumber()) + ")";
+}
+
 void SettingScene::addLabels()
 {
     engine::ui::Widget* options = root_->seekWidgetByTag(kOptionsTag);
     if (!options) return;
-    const std::pair<int, std::string> rows[] = {
+    const std::pair<int, std::string> rows[] = {{kLogoutTag, accountLine()},
         {kSoundTag, "音效"}, {kFeedbackTag, "意见反馈"}, {kVersionTag, "更新版本(v1.0.0)"}};
     for (const auto& [tag, text] : rows) {
         engine::ui::Widget* button = root_->seekWidgetByTag(tag);
         engine::Label* label = makeLabel(text, kLabelSize, kLabelColor);
         if (!button || !label) continue;
+        // A long name breaks between any two characters rather than running under the button.
+        if (tag == kLogoutTag) label->setMaxLineWidth(kAccountLineWidth);
         label->setAnchorPoint({0, 0.5f});
         label->setPosition(0, button->getPositionY());
         options->addChild(label);

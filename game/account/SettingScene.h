@@ -38,6 +38,8 @@ public:
     static engine::Scene* createScene();
     // The panel as the home room adds it.
     static engine::Node* createLayer();
+    // The option list's first line: the account's display name and its account number.
+    static std::string accountLine();
     void setCloseCallBack(std::function<void()> callback) { closeCallback_ = std::move(callback); }
 
     void backButtonClicked();

@@ -6,7 +6,11 @@
 
 void installSocialScreenHooks()
 {
-    screenHooks().createCheckIn = []() -> engine::Node* { return FeedScene::create(FeedScene::kCheckIn); };
+    screenHooks().createCheckIn = [](std::function<void()> onClose) -> engine::Node* {
+        FeedScene* scene = FeedScene::create(FeedScene::kCheckIn);
+        if (scene) scene->closeButtonListener(std::move(onClose));
+        return scene;
+    };
     screenHooks().createNoteWriting = [](std::function<void()> onClose) -> engine::Node* {
         FeedScene* scene = FeedScene::create(FeedScene::kGuestbook);
         if (scene) scene->closeButtonListener(std::move(onClose));

@@ -26,13 +26,32 @@ class IndicatorLayer : public engine::ui::Layout {
 public:
     static IndicatorLayer* create();
 
-    void startAnimating() { indicator_->startAnimating(); }
-    void stopAnimating() { indicator_->stopAnimating(); }
+    // With hidden-when-stopped the whole layer goes with its spinner: an idle layer that stayed
+    // would swallow every touch of the screen under it.
+    void startAnimating()
+    {
+        setVisible(true);
+        indicator_->startAnimating();
+    }
+    void stopAnimating()
+    {
+        indicator_->stopAnimating();
+        hideIfStopped();
+    }
     bool isAnimating() const { return indicator_->isAnimating(); }
-    void setHidenWhenStop(bool hide) { indicator_->setHidenWhenStop(hide); }
+    void setHidenWhenStop(bool hide)
+    {
+        indicator_->setHidenWhenStop(hide);
+        hideIfStopped();
+    }
     bool getHidenWhenStop() const { return indicator_->getHidenWhenStop(); }
     ActivityIndicator* getIndicator() const { return indicator_; }
 
 private:
+    void hideIfStopped()
+    {
+        if (getHidenWhenStop() && !isAnimating()) setVisible(false);
+    }
+
     ActivityIndicator* indicator_ = nullptr;
 };

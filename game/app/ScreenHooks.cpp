@@ -20,8 +20,8 @@ ScreenHooks defaultHooks()
     hooks.createRoleCreation = missing<engine::Scene, int64_t, int64_t>("role creation");
     hooks.createCloset = missing<engine::Scene>("the closet");
     hooks.createDecorationEditor = missing<engine::Scene>("the decoration editor");
-    hooks.createCheckIn = missing<engine::Node>("check-in");
-    hooks.createSettings = missing<engine::Node>("settings");
+    hooks.createCheckIn = missing<engine::Node, std::function<void()>>("check-in");
+    hooks.createSettings = missing<engine::Node, std::function<void()>>("settings");
     hooks.createNoteWriting = missing<engine::Node, std::function<void()>>("note writing");
     return hooks;
 }

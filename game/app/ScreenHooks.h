@@ -18,9 +18,9 @@ struct ScreenHooks {
     // Pushed over the home room.
     std::function<engine::Scene*()> createCloset;
     std::function<engine::Scene*()> createDecorationEditor;
-    // Panels added to the home room.
-    std::function<engine::Node*()> createCheckIn;
-    std::function<engine::Node*()> createSettings;
+    // Panels added to the home room; `onClose` runs once when the panel goes away.
+    std::function<engine::Node*(std::function<void()> onClose)> createCheckIn;
+    std::function<engine::Node*(std::function<void()> onClose)> createSettings;
     // The note-writing screen over a friend's guestbook; `onClose` runs when it closes after a
     // note was posted or when the player goes back.
     std::function<engine::Node*(std::function<void()> onClose)> createNoteWriting;

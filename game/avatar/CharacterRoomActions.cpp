@@ -32,6 +32,18 @@ private:
     engine::RefPtr<CharacterRoomActions> owner_;
 };
 
+// How the avatar faces at a piece of furniture, from the sprite's display rotation.
+void activityFacing(DecorationSprite* sprite, bool& left, bool& front, bool& keepFacing)
+{
+    switch (sprite->getDisplayRotation()) {
+    case Rotation0: left = true, front = true; break;
+    case Rotation180: left = false, front = false; break;
+    case Rotation90: left = false, front = true; break;
+    case Rotation270: left = true, front = false; break;
+    default: keepFacing = true; break;
+    }
+}
+
 bool lessThanOneTileApart(const engine::Vec2& a, const engine::Vec2& b)
 {
     return std::fabs(a.x - b.x) < 1 && std::fabs(a.y - b.y) < 1;
@@ -150,13 +162,7 @@ void CharacterRoomActions::onDecorationSpriteClicked(DecorationSprite* sprite, c
     showMarkClick(sprite->getPosition() + engine::Vec2(size.width / 2, size.height));
 
     bool left = player_->isLeft(), front = player_->isFront(), keepFacing = false;
-    switch (sprite->getDisplayRotation()) {
-    case Rotation0: left = true, front = true; break;
-    case Rotation180: left = false, front = false; break;
-    case Rotation90: left = false, front = true; break;
-    case Rotation270: left = true, front = false; break;
-    default: keepFacing = true; break;
-    }
+    activityFacing(sprite, left, front, keepFacing);
 
     const engine::Vec2 avatarTile = tileAt(player_->getPosition(), true);
     bool found = false;
@@ -188,6 +194,13 @@ void CharacterRoomActions::performActivity(DecorationSprite* sprite, bool left, 
         player_->setMotionState(info.motion);
         return;
     }
+    if (!attach(sprite, left, front, keepFacing)) return;
+    player_->setMotionState(info.motion);
+    if (!info.sound.empty()) AudioEngine::getInstance()->playEffect(info.sound);
+}
+
+bool CharacterRoomActions::attach(DecorationSprite* sprite, bool left, bool front, bool keepFacing)
+{
     AudioEngine::getInstance()->stopWalkEffect();
     if (!keepFacing) player_->setDirection(left, front);
     rememberedPosition_ = player_->getPosition();
@@ -198,11 +211,19 @@ void CharacterRoomActions::performActivity(DecorationSprite* sprite, bool left, 
         busy_ = true;
         activitySprite_ = sprite;
         player_->hideShadow();
-        player_->setMotionState(info.motion);
-        if (!info.sound.empty()) AudioEngine::getInstance()->playEffect(info.sound);
-    } else {
-        putBack(player_);
+        return true;
     }
+    putBack(player_);
+    return false;
+}
+
+bool CharacterRoomActions::attachPlayerTo(DecorationSprite* sprite)
+{
+    if (!sprite || !player_ || !getRoomScene()) return false;
+    if (busy_) restoreCharaterToBackground();
+    bool left = player_->isLeft(), front = player_->isFront(), keepFacing = false;
+    activityFacing(sprite, left, front, keepFacing);
+    return attach(sprite, left, front, keepFacing);
 }
 
 void CharacterRoomActions::putBack(Character* avatar)

@@ -35,6 +35,9 @@ public:
     // A floor tap: leaves any activity, stops the walking sound and walks there with the marker.
     void walkPlayerTo(const engine::Vec2& point);
     void onDecorationSpriteClicked(DecorationSprite* sprite, const engine::Vec2& point);
+    // Puts the player onto the sprite the way its furniture activity would (same facing), without
+    // playing the activity's motion; false when the sprite does not take it.
+    bool attachPlayerTo(DecorationSprite* sprite);
     void restoreCharaterToBackground();
     void restoreCharaterMotionState();
     void restoreAllCharaterState();
@@ -64,6 +67,7 @@ public:
 
 private:
     void performActivity(DecorationSprite* sprite, bool left, bool front, bool keepFacing);
+    bool attach(DecorationSprite* sprite, bool left, bool front, bool keepFacing);
     void putBack(Character* avatar);
     void showMarker(engine::RefPtr<Effect>& marker, const std::string& name, const engine::Vec2& point,
                     const engine::Vec2& anchor);

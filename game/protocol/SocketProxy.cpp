@@ -358,9 +358,10 @@ bool SocketProxy::getPresentBoxList(int64_t uid)
     return send(request);
 }
 
-bool SocketProxy::buyPresentItem(int32_t boxId)
+bool SocketProxy::buyPresentItem(int32_t boxId, int64_t purchaseId)
 {
     C2S_BuyLottery request;
     request.boxId = boxId;
+    request.purchaseId = purchaseId;
     return send(request);
 }

@@ -76,7 +76,9 @@ public:
                       const std::string& text, const std::string& expression);
     bool newBoardNum(int64_t uid);
     bool getPresentBoxList(int64_t uid);
-    bool buyPresentItem(int32_t boxId);
+    // `purchaseId` names one purchase: the server answers a repeat of it (a retry after a lost
+    // reply) with the first answer instead of charging again. 0 names none.
+    bool buyPresentItem(int32_t boxId, int64_t purchaseId = 0);
 
 private:
     SocketProxy() = default;

@@ -131,6 +131,7 @@ void FriendSceneLayer::requestFriendList()
 void FriendSceneLayer::onFriendListLoaded(bool success)
 {
     spinner_->stopAnimating();
+    engine::log("FriendSceneLayer: friend list %s", success ? "loaded" : "not loaded");
     if (!success) {
         if (friends_.empty()) emptyView_->setVisible(true);
         Toast::displayToast(kFailureText, engine::Director::getInstance()->getRunningScene(), 1);

@@ -140,6 +140,7 @@ void MessageLayer::reloadMessage()
 void MessageLayer::onMessagesLoaded(bool success)
 {
     spinner_->stopAnimating();
+    engine::log("MessageLayer: messages %s", success ? "loaded" : "not loaded");
     if (!success) {
         if (messages_.empty()) setEmptyVisible(true);
         Toast::displayToast(kFailureText, engine::Director::getInstance()->getRunningScene(), 1);

@@ -18,7 +18,6 @@
 #include "game/app/DialogLayer.h"
 #include "game/app/EventNames.h"
 #include "game/app/PushButton.h"
-#include "game/app/SceneManager.h"
 #include "game/app/ScreenHooks.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/SharedTexts.h"
@@ -86,6 +85,7 @@ MyRoomScene* MyRoomScene::create()
 MyRoomScene::~MyRoomScene()
 {
     removeListeners();
+    leaveTasks();
 }
 
 engine::Node* MyRoomScene::loadBackground()
@@ -152,14 +152,10 @@ void MyRoomScene::wireButton(int tag, const char* sound, std::function<void()> a
 
 void MyRoomScene::wireLayout()
 {
-    // Screens that join the game later connect here; until then a press says so once.
-    auto notYet = [](const char* screen) {
-        return [screen] { engine::log("MyRoomScene: %s is not part of this game yet", screen); };
-    };
-    wireButton(kBoardButton, "ui12_message.mp3", notYet("the guestbook"));
-    wireButton(kMessageButton, "ui14_mail.mp3", notYet("the message list"));
+    wireButton(kBoardButton, "ui12_message.mp3", [this] { openOwnBoard(); });
+    wireButton(kMessageButton, "ui14_mail.mp3", [this] { openMessages(); });
     wireButton(kCheckInButton, "ui13_signin.mp3", [this] { openCheckIn(); });
-    wireButton(kFriendButton, "ui15_friend.mp3", notYet("the friend list"));
+    wireButton(kFriendButton, "ui15_friend.mp3", [this] { openFriends(); });
     wireButton(kKnockButton, "ui16_knock.mp3", [this] { knock(); });
     wireButton(kMenuButton, "ui17_makeup.mp3", [this] { openMenu(); });
     wireButton(kCloseMenuButton, "ui17_makeup.mp3", [this] { closeMenu(); });
@@ -170,7 +166,7 @@ void MyRoomScene::wireLayout()
         removeCharacterRelated();
         enterRoom(ownId(), false);
     });
-    wireButton(kWriteNoteButton, nullptr, notYet("note writing"));
+    wireButton(kWriteNoteButton, nullptr, [this] { openFriendBoard(); });
     wireButton(kPointsButton, nullptr, [] {});
     if (CharacterManager::getInstance()->getMyGender() == 0) {
         if (auto* closet = dynamic_cast<engine::ui::Button*>(layout_->seekWidgetByTag(kClosetButton))) {
@@ -189,15 +185,6 @@ void MyRoomScene::wireLayout()
             home->addChild(bubble, 5);
         }
         if (auto* relative = dynamic_cast<engine::ui::Layout*>(home)) relative->requestDoLayout();
-    }
-}
-
-void MyRoomScene::openCheckIn()
-{
-    if (openPanels_ > 0) return;
-    if (engine::Node* panel = screenHooks().createCheckIn()) {
-        ++openPanels_;
-        addChild(panel, 1000);
     }
 }
 
@@ -299,24 +286,10 @@ void MyRoomScene::togglePointsPop()
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     pointsPop_->setPosition(18, visible.height - (userLayer_->getContentSize().height + 12) - 272);
     pointsPop_->addPresentTouchEvent([this] {
-        engine::log("MyRoomScene: the gift boxes are not part of this game yet");
         togglePointsPop();
+        openGiftBoxes();
     });
     addChild(pointsPop_, kPointsPopZOrder);
-}
-
-void MyRoomScene::onSettings()
-{
-    AudioEngine::getInstance()->playEffect("ui11_setup.mp3");
-    if (visitorMode()) {
-        SceneManager::getInstance()->runLoginScene();
-    } else if (isMyRoom()) {
-        if (openPanels_ > 0) return;
-        if (engine::Node* panel = screenHooks().createSettings()) {
-            ++openPanels_;
-            addChild(panel, 1000);
-        }
-    }
 }
 
 void MyRoomScene::later(std::function<void()> work)
@@ -345,7 +318,7 @@ void MyRoomScene::removeListeners()
 {
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     for (auto* listener : {&wealthListener_, &msgNumListener_, &noteUpdateListener_, &boardNumListener_,
-                           &hotUserListener_, &roleNoteListener_}) {
+                           &hotUserListener_, &roleNoteListener_, &taskRewardListener_, &taskLoadListener_}) {
         if (*listener && dispatcher) dispatcher->removeEventListener(listener->get());
         *listener = nullptr;
     }
@@ -411,13 +384,8 @@ void MyRoomScene::onEnterTransitionDidFinish()
         });
         if (!proxy->newBoardNum(roomOwner())) engine::log("MyRoomScene: new-note count not sent");
     }
+    loadTaskOnline();
     addFriendToRoom();
-    if (owner_) {
-        subscribe(roleNoteListener_, EVENT_LOAD_ROLE_NOTE, [this](int status) {
-            if (status == 0 && owner_) owner_->showKessaBubble();
-        });
-        proxy->loadRoleNote(roomOwner());
-    }
     showUserLayer();
     checkIndex();
     checkAppVersionOK();
@@ -561,6 +529,7 @@ void MyRoomScene::addFriendToRoom()
 
 void MyRoomScene::removeCharacterRelated()
 {
+    stopTaskScript();
     if (actions_) actions_->restoreAllCharaterState();
     for (Character* avatar : {player_.get(), owner_.get()}) {
         if (!avatar) continue;
@@ -612,14 +581,20 @@ void MyRoomScene::knock()
 
 void MyRoomScene::enterRoom(int64_t uid, bool)
 {
+    loadRoomOf(uid, uid != ownId());
+}
+
+void MyRoomScene::loadRoomOf(int64_t uid, bool loadHost)
+{
     if (uid <= 0) return;
     removeCharacterRelated();
+    leaveTasks();
     const int64_t current = roomOwner();
     if (current > 0 && current != ownId()) CharacterManager::getInstance()->removeCharacterModel(current);
     FriendManager::getInstance()->setRoomOwnerID(uid);
     RoomLoadConfig config(uid);
     config.loadRoom = true;
-    config.loadHost = uid != ownId();
+    config.loadHost = loadHost;
     leaving_ = true;
     engine::Director::getInstance()->replaceScene(
         engine::TransitionCrossFade::create(kTransition, RoomLoadScene::createScene(config)));
@@ -628,9 +603,11 @@ void MyRoomScene::enterRoom(int64_t uid, bool)
 void MyRoomScene::scrollLayerClicked(const engine::Vec2& screenPoint, const engine::Vec2&)
 {
     closeMenu();
+    if (!allowRoomTap()) return;
     IsometricScene* room = getIsometricScene();
     if (!room) return;
     if (DecorationSprite* sprite = room->getSpriteAt(screenPoint, false)) {
+        if (tapTaskBubbleOn(sprite)) return;
         onDecorationSpriteClicked(sprite, screenPoint);
         return;
     }

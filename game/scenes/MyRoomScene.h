@@ -6,6 +6,11 @@
 #include "game/avatar/CharacterRoomActions.h"
 #include "game/room/DecorationSpriteDelegate.h"
 #include "game/room/ScrollMapScene.h"
+#include "game/scenes/ActionBubble.h"
+#include "game/scenes/FriendSceneLayer.h"
+#include "game/scenes/MessageLayer.h"
+#include "game/scenes/TaskManager.h"
+#include "game/scenes/TaskModel.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +31,11 @@ class Character;
 class UserLayer;
 class UserLayerPop;
 
-class MyRoomScene : public ScrollMapScene, public DecorationSpriteDelegate {
+class MyRoomScene : public ScrollMapScene,
+                    public DecorationSpriteDelegate,
+                    public TaskManagerDelegate,
+                    public FriendSceneLayerDelegate,
+                    public MessageLayerDelegate {
 public:
     static constexpr float kMapWidth = 2000;
     static constexpr float kMapHeight = 1000;
@@ -76,6 +85,33 @@ public:
     void onDecorationSpriteMoving(DecorationSprite*, const engine::Vec2&, const engine::Vec2&) override {}
     void onDecorationSpriteMoveEnd(DecorationSprite*, const engine::Vec2&) override {}
 
+    // The panels opened from the heads-up buttons (MyRoomScenePanels.cpp).
+    void openFriends();
+    void openMessages();
+    void openOwnBoard();
+    void openFriendBoard();
+    void openCheckIn();
+    void onClickedAtFriend(FriendSceneTableCell* cell, int column, Friend* user) override;
+    void onOpenRoleBoard() override;
+    void onVisitBack(int64_t uid) override;
+
+    // ---- tasks (MyRoomSceneTasks.cpp)
+    struct TaskBubbleSpot {
+        engine::RefPtr<ActionBubble> bubble;
+        engine::RefPtr<ActionModel> action;
+        engine::RefPtr<DecorationSprite> sprite; // none for the bubble over the owner
+    };
+    void loadTaskOnline();
+    void taskLoadFinished() override;
+    void actionForBubble(TaskModel* task, ActionModel* action, ActionBubble* bubble, DecorationSprite* sprite,
+                         const engine::Vec2& position);
+    void actionsOnClickBubble(ActionBubble* bubble);
+    void finishCharacterReward(uint16_t taskId);
+    void onTaskRewardCallback(int status);
+    const std::vector<TaskBubbleSpot>& getTaskBubbles() const { return taskBubbles_; }
+    bool isTaskScriptRunning() const { return taskRunning_; }
+    bool isInTimedTaskStep() const { return timedTaskStep_; }
+
     // Forwarded to the avatar's room actions.
     void startUpdateZOrder();
     void stopUpdateZOrder();
@@ -104,8 +140,13 @@ private:
     void openMenu();
     void closeMenu();
     void togglePointsPop();
+    void openGiftBoxes();
     void onSettings();
-    void openCheckIn();
+    // The close callback of an open panel: drops the open-panel count, once.
+    std::function<void()> panelClosed();
+    // Adds a panel that counts as open; false (nothing added) when there is none.
+    bool addOpenPanel(engine::Node* panel, int zOrder);
+    void loadRoomOf(int64_t uid, bool loadHost);
     void openCloset();
     void openDecorationEditor();
     void subscribe(engine::RefPtr<engine::EventListenerCustom>& listener, const char* event,
@@ -114,6 +155,14 @@ private:
     // Places an avatar on `tile`, or the closest free tile; false when the room has none.
     bool placeAvatar(Character* avatar, const engine::Vec2& tile);
     void later(std::function<void()> work);
+    // Tasks: false while a timed step holds the floor, else the running mark is cleared.
+    bool allowRoomTap();
+    bool tapTaskBubbleOn(DecorationSprite* sprite);
+    void loadOwnerNote();
+    void stopTaskScript();
+    void leaveTasks();
+    void removeTaskBubbles(ActionModel* action, ActionBubble* only);
+    engine::RefPtr<engine::FiniteTimeAction> timedTaskStep(float seconds, std::function<void()> start);
 
     engine::RefPtr<Character> player_, owner_;
     engine::RefPtr<CharacterRoomActions> actions_;
@@ -129,5 +178,8 @@ private:
     int openPanels_ = 0;
     int randomVisitState_ = 0;
     engine::RefPtr<engine::EventListenerCustom> wealthListener_, msgNumListener_, noteUpdateListener_,
-        boardNumListener_, hotUserListener_, roleNoteListener_;
+        boardNumListener_, hotUserListener_, roleNoteListener_, taskRewardListener_, taskLoadListener_;
+    std::vector<TaskBubbleSpot> taskBubbles_;
+    bool taskRunning_ = false;
+    bool timedTaskStep_ = false;
 };

@@ -170,6 +170,7 @@ void NoteScene::onBoardLoaded(bool success, int errorCode)
 {
     if (!indicator_->isAnimating()) return; // an answer nobody here asked for
     indicator_->stopAnimating();
+    engine::log("NoteScene: board page %s", success ? "loaded" : "not loaded");
     RoleBoardManager* board = RoleBoardManager::getInstance();
     if (board->getTotal() > 0) total_->setString("共" + std::to_string(board->getTotal()) + "条留言");
     if (!success) {

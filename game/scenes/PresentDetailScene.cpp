@@ -26,6 +26,8 @@
 #include "game/scenes/PresentWidgets.h"
 
 #include <algorithm>
+#include <ctime>
+#include <random>
 
 namespace {
 constexpr int kMainTag = 160;
@@ -130,7 +132,7 @@ bool PresentDetailScene::initScene()
     setShown(retryPanel_, false);
     PresentWidgets::onEnded(widgetAt(retryPanel_, kRetryTag), [this] {
         setShown(retryPanel_, false);
-        buy();
+        buy(true);
     });
     content_ = widgetAt(main, kContentTag);
     setShown(content_, true);
@@ -226,7 +228,7 @@ void PresentDetailScene::reloadData()
     }
 }
 
-void PresentDetailScene::buy()
+void PresentDetailScene::buy(bool retry)
 {
     const bool allOwned = std::all_of(box_.prizes.begin(), box_.prizes.end(),
                                       [](const KessaHouse::stLotteryPrize& prize) { return prize.flag; });
@@ -235,8 +237,14 @@ void PresentDetailScene::buy()
         return;
     }
     PresentWidgets::trace("void PresentDetailScene::buy()", this);
+    if (!retry || purchaseId_ == 0) {
+        // Unguessable is not needed, only different from this player's earlier purchases.
+        static std::mt19937_64 ids{std::random_device{}() ^ uint64_t(std::time(nullptr))};
+        do purchaseId_ = int64_t(ids() >> 1);
+        while (purchaseId_ == 0);
+    }
     PresentWidgets::setBusy(indicator_, true);
-    SocketProxy::getInstance()->buyPresentItem(box_.boxId);
+    SocketProxy::getInstance()->buyPresentItem(box_.boxId, purchaseId_);
 }
 
 void PresentDetailScene::onPurchase(int result, int error)

@@ -43,7 +43,9 @@ public:
     void onEnterTransitionDidFinish() override;
 
     // What the buy button does: a request, or the all-owned toast.
-    void buy();
+    // A new press makes a new purchase ID; a retry after a failed send or a lost reply keeps
+    // it, so the server does not charge the same purchase twice.
+    void buy(bool retry = false);
 
     engine::ui::Widget* getPointsPanel() const { return pointsPanel_; }
     engine::ui::Text* getPointsLabel() const { return pointsLabel_; }
@@ -59,6 +61,7 @@ public:
     engine::ui::ImageView* getPrizePicture() const { return prizePicture_; }
     engine::armature::Armature* getAnimation() const { return animation_; }
     IndicatorLayer* getIndicator() const { return indicator_; }
+    int64_t getPurchaseId() const { return purchaseId_; }
 
 private:
     bool initScene();
@@ -67,6 +70,7 @@ private:
     void openPrize();
 
     KessaHouse::stLotteryItem box_{};
+    int64_t purchaseId_ = 0;
     engine::ui::Widget* pointsPanel_ = nullptr;
     engine::ui::Text* pointsLabel_ = nullptr;
     engine::ui::Widget* retryPanel_ = nullptr;

@@ -43,6 +43,11 @@ void TaskManager::destroyInstance()
     slot().reset();
 }
 
+bool TaskManager::hasInstance()
+{
+    return slot() != nullptr;
+}
+
 TaskManager::TaskManager()
 {
     parseTask();

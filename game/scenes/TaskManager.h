@@ -24,6 +24,7 @@ public:
 
     static TaskManager* getInstance();
     static void destroyInstance();
+    static bool hasInstance();
 
     // Fills the task table from "Task.json"; a missing or malformed file leaves it empty.
     void parseTask();

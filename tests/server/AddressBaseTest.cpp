@@ -97,7 +97,7 @@ TEST_F(AddressBaseTest, ADatabaseWithFullAddressesIsMigrated)
     ASSERT_EQ(sqlite3_exec(db,
                            "UPDATE notes SET mark = 0; DROP INDEX messages_by_time; "
                            "ALTER TABLE users DROP COLUMN role_url_time; ALTER TABLE users DROP COLUMN room_url_time; "
-                           "ALTER TABLE users DROP COLUMN page_hidden; PRAGMA user_version = 1;",
+                           "ALTER TABLE users DROP COLUMN page_hidden; DROP TABLE paid_purchases; PRAGMA user_version = 1;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);

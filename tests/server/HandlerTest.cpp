@@ -1,7 +1,10 @@
 // Every command handled in-process: replies, access rules, points, paging, limits.
 #include "ServerTestSupport.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <thread>
 
 using namespace server;
 using namespace server::test;
@@ -234,21 +237,47 @@ TEST_F(HandlerTest, TheFirstCheckInOfADayPaysTenPoints)
     EXPECT_EQ(ask<S2C_LoadRoleSign>(alice, withUid<C2S_LoadRoleSign>(alice.uid)).signCount, 2);
 }
 
+// The seeded rooms: Alice (user 2) lives in the starter room, Bob (3) and users 4, 5, 6 in the
+// content's suits in turn; user 6's dining suit has four of the chairs task 7 names.
+TEST_F(HandlerTest, ARoomOffersTheTasksItsItemsAndItsOwnerCanCarry)
+{
+    struct Case {
+        int64_t room;
+        std::vector<uint16_t> offered;
+    };
+    const Case cases[] = {
+        {2, {2, 3, 5, 6}},    // own room: no owner's avatar, so no task 1
+        {3, {1, 2, 5}},       // visited: task 1 on the owner
+        {4, {1, 2, 3, 5}},
+        {6, {1, 2, 4, 5, 7}}, // the chairs of task 7, the bathtub of task 4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        C2S_GetTask list;
+        list.uid = alice.uid;
+        list.selfUid = c.room;
+        list.timing = 0;
+        const auto tasks = ask<S2C_GetTask>(alice, list);
+        EXPECT_EQ(tasks.result, 0);
+        EXPECT_EQ(tasks.timing, 0);
+        EXPECT_EQ(tasks.taskIds, c.offered);
+        list.timing = 1;
+        const auto timed = ask<S2C_GetTask>(alice, list);
+        EXPECT_EQ(timed.timing, 1);
+        EXPECT_TRUE(timed.taskIds.empty()) << "every task belongs to a room";
+    }
+}
+
 TEST_F(HandlerTest, TasksPayTheSessionUserOncePerRoomAndDay)
 {
     C2S_GetTask list;
     list.uid = alice.uid;
     list.selfUid = bob.uid;
     list.timing = 0;
-    auto tasks = ask<S2C_GetTask>(alice, list);
-    EXPECT_EQ(tasks.timing, 0);
-    EXPECT_EQ(tasks.taskIds, (std::vector<uint16_t>{2, 3, 4}));
-    list.timing = 1;
-    EXPECT_EQ(ask<S2C_GetTask>(alice, list).taskIds, (std::vector<uint16_t>{1}));
 
     C2S_TaskResult done;
     done.uid = alice.uid;
-    done.taskId = 2;
+    done.taskId = 1; // the hug for the owner of the visited room
     done.selfUid = bob.uid;
     done.flag = 1;
     auto paid = ask<S2C_TaskResult>(alice, done);
@@ -256,18 +285,37 @@ TEST_F(HandlerTest, TasksPayTheSessionUserOncePerRoomAndDay)
     EXPECT_EQ(paid.value0, 10);
     EXPECT_EQ(paid.balance, config.startPoints + 10);
     EXPECT_EQ(app->storage().findUser(bob.uid)->points, config.startPoints);
-    EXPECT_EQ(ask<S2C_TaskResult>(alice, done).result, kResultRefused);
-    list.timing = 0;
-    EXPECT_EQ(ask<S2C_GetTask>(alice, list).taskIds, (std::vector<uint16_t>{3, 4}));
+    // A repeat is refused and pays nothing, and the task is no longer offered there today.
+    const auto again = ask<S2C_TaskResult>(alice, done);
+    EXPECT_EQ(again.result, kResultRefused);
+    EXPECT_EQ(again.balance, 0);
+    EXPECT_EQ(app->storage().findUser(alice.uid)->points, config.startPoints + 10);
+    EXPECT_EQ(ask<S2C_GetTask>(alice, list).taskIds, (std::vector<uint16_t>{2, 5}));
     // The same task in another room pays again.
     done.selfUid = sessionOf(10003).uid;
     EXPECT_EQ(ask<S2C_TaskResult>(alice, done).balance, config.startPoints + 20);
-    done.taskId = 77;
-    EXPECT_EQ(ask<S2C_TaskResult>(alice, done).result, kResultNotFound);
+    // The next day everything is offered and paid again.
+    now += 86400;
+    done.selfUid = bob.uid;
+    EXPECT_EQ(ask<S2C_GetTask>(alice, list).taskIds, (std::vector<uint16_t>{1, 2, 5}));
+    EXPECT_EQ(ask<S2C_TaskResult>(alice, done).balance, config.startPoints + 30);
+
+    // Tasks the room cannot carry, or that do not exist, pay nothing.
+    struct Refused {
+        uint16_t task;
+        int64_t room;
+    };
+    for (const Refused& r : {Refused{1, alice.uid}, Refused{7, bob.uid}, Refused{77, bob.uid}}) {
+        SCOPED_TRACE(r.task);
+        done.taskId = r.task;
+        done.selfUid = r.room;
+        EXPECT_EQ(ask<S2C_TaskResult>(alice, done).result, kResultNotFound);
+    }
+    EXPECT_EQ(app->storage().findUser(alice.uid)->points, config.startPoints + 30);
 
     const auto stat = ask<S2C_GetTaskStat>(alice, withUid<C2S_GetTaskStat>(alice.uid));
-    ASSERT_TRUE(stat.progress.count(2));
-    EXPECT_EQ(stat.progress.at(2), (std::vector<uint16_t>{2}));
+    ASSERT_TRUE(stat.progress.count(1));
+    EXPECT_EQ(stat.progress.at(1), (std::vector<uint16_t>{1}));
 }
 
 TEST_F(HandlerTest, GiftBoxesShowOwnedPrizesAndAPurchaseDrawsAndPays)
@@ -309,6 +357,135 @@ TEST_F(HandlerTest, GiftBoxesShowOwnedPrizesAndAPurchaseDrawsAndPays)
     EXPECT_EQ(ask<S2C_BuyLottery>(alice, buy).result, kResultRefused);
     buy.boxId = 42;
     EXPECT_EQ(ask<S2C_BuyLottery>(alice, buy).result, kResultNotFound);
+}
+
+// Two purchases at the same moment with points for one: the draw and the deduction are one
+// transaction, so exactly one is paid and drawn, the other refused for want of points. Through
+// the game port (two connections) and straight into the handlers from two threads at once.
+TEST_F(HandlerTest, TwoPurchasesAtOnceWithPointsForOneChargeOnce)
+{
+    draw = 0; // every paid purchase wins
+    auto setPoints = [&](int64_t points) {
+        User me = *app->storage().findUser(alice.uid);
+        me.points = points;
+        app->storage().putUser(me);
+    };
+    C2S_BuyLottery buy;
+    buy.boxId = 1; // 100 points
+
+    setPoints(150);
+    GameClient first(app->gamePort()), second(app->gamePort());
+    ASSERT_TRUE(first.open(tokenFor(kAlice)));
+    ASSERT_TRUE(second.open(tokenFor(kAlice)));
+    const std::string frame = requestFrameOf(C2S_BuyLottery::kCommand, first.uid, bodyOf(buy));
+    first.send(EnvelopeKind::Request, frame);
+    second.send(EnvelopeKind::Request, frame);
+    std::vector<int> results;
+    for (GameClient* client : {&first, &second}) {
+        auto reply = client->receive();
+        ASSERT_TRUE(reply.has_value());
+        results.push_back(replyOf<S2C_BuyLottery>(reply->second).result);
+    }
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, (std::vector<int>{kResultOk, kResultNoPoints}));
+    EXPECT_EQ(app->storage().findUser(alice.uid)->points, 50);
+    EXPECT_EQ(app->storage().rewards(alice.uid).size(), 1u);
+
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        setPoints(150);
+        std::atomic<int> ready{0};
+        std::array<int, 2> seen{};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i) {
+            threads.emplace_back([&, i] {
+                GameSession session = sessionOf(kAlice);
+                ++ready;
+                while (ready.load() < 2) {
+                }
+                seen[static_cast<size_t>(i)] = ask<S2C_BuyLottery>(session, buy).result;
+            });
+        }
+        for (auto& t : threads)
+            t.join();
+        std::sort(seen.begin(), seen.end());
+        // Both prizes of the box end up owned after two paid rounds; later rounds are refused
+        // as all owned, and those must not charge either.
+        const int64_t points = app->storage().findUser(alice.uid)->points;
+        if (seen[0] == kResultOk) {
+            // Refused for want of points, or because the first one won the box's last prize.
+            EXPECT_TRUE(seen[1] == kResultNoPoints || seen[1] == kResultRefused) << seen[1];
+            EXPECT_EQ(points, 50);
+        } else {
+            EXPECT_EQ(seen, (std::array<int, 2>{kResultRefused, kResultRefused}));
+            EXPECT_EQ(points, 150);
+        }
+    }
+    EXPECT_EQ(app->storage().rewards(alice.uid).size(), 2u);
+}
+
+// The same task result sent twice at once pays once.
+TEST_F(HandlerTest, ATaskResultSentTwiceAtOncePaysOnce)
+{
+    C2S_TaskResult done;
+    done.uid = alice.uid;
+    done.taskId = 2;
+    done.selfUid = bob.uid;
+    done.flag = 1;
+    std::atomic<int> ready{0};
+    std::array<int, 2> seen{};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            GameSession session = sessionOf(kAlice);
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            seen[static_cast<size_t>(i)] = ask<S2C_TaskResult>(session, done).result;
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::array<int, 2>{kResultOk, kResultRefused}));
+    EXPECT_EQ(app->storage().findUser(alice.uid)->points, config.startPoints + config.taskReward);
+}
+
+// A purchase named by the client and sent again (its reply was lost) is answered with the
+// first draw and charged once; another name is another purchase.
+TEST_F(HandlerTest, ARepeatedPurchaseIdIsAnsweredWithoutASecondCharge)
+{
+    draw = 0; // every paid purchase wins the first prize still open
+    struct Case {
+        int64_t purchaseId;
+        int32_t boxId;
+        int result;
+        int32_t prize;
+        int64_t points; // after it
+    };
+    const int64_t start = config.startPoints; // 200
+    const Case cases[] = {
+        {77, 1, kResultOk, 100600006, start - 100},
+        {77, 1, kResultOk, 100600006, start - 100}, // the retry: the same draw, no charge
+        {77, 1, kResultOk, 100600006, start - 100}, // and once more
+        {77, 2, kResultBadRequest, 0, start - 100}, // the name of another box's purchase
+        {78, 1, kResultOk, 100710004, start - 200}, // a purchase of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.purchaseId << " box " << c.boxId);
+        C2S_BuyLottery buy;
+        buy.boxId = c.boxId;
+        buy.purchaseId = c.purchaseId;
+        const auto reply = ask<S2C_BuyLottery>(alice, buy);
+        EXPECT_EQ(reply.result, c.result);
+        EXPECT_EQ(reply.prize.itemId, c.prize);
+        EXPECT_EQ(app->storage().findUser(alice.uid)->points, c.points);
+        if (c.result == kResultOk) {
+            EXPECT_EQ(reply.value, 1);
+            EXPECT_EQ(reply.wealth.items.at(0).amount, c.points) << "the points as they are now";
+        }
+    }
+    EXPECT_EQ(app->storage().rewards(alice.uid), (std::vector<int32_t>{100600006, 100710004}));
 }
 
 TEST_F(HandlerTest, BoardPagesRunToTheEndWithANegativeCursor)

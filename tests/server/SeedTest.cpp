@@ -43,7 +43,6 @@ TEST_F(SeedTest, ANewPlayerHasFriendsToVisit)
     EXPECT_EQ(app->storage().friends(alice->uid).size(), 4u);
     EXPECT_GT(app->storage().noteCount(alice->uid), 10);
     EXPECT_GT(app->storage().unreadMessages(alice->uid), 0);
-    EXPECT_EQ(app->storage().tasks().size(), 4u);
     EXPECT_EQ(app->storage().lotteryBoxes().size(), 3u);
     EXPECT_FALSE(app->storage().findAccount(kNewcomer)->uid > 0);
 }

@@ -242,9 +242,9 @@ def setting_art(st):
                                                        shadow=False))
     st.pair(SET + 'setting_huanzhuang_girl', k.push_pair(200, 66, k.PINK, radius=26, words='换装', size=26,
                                                          icon=k.icon_hanger))
-    st.pair(SET + 'setting_logoff', k.push_pair(240, 66, k.CORAL, radius=26, words='注销', size=28))
-    st.pair(SET + 'setting_advise', k.push_pair(240, 66, k.SKY, radius=26, words='意见反馈', size=28))
-    st.pair(SET + 'setting_updatecheck', k.push_pair(240, 66, k.GREEN, radius=26, words='检查更新', size=28))
+    st.pair(SET + 'setting_logoff', k.push_pair(200, 66, k.CORAL, radius=26, words='注销', size=28))
+    st.pair(SET + 'setting_advise', k.push_pair(200, 66, k.SKY, radius=26, words='意见反馈', size=28))
+    st.pair(SET + 'setting_updatecheck', k.push_pair(200, 66, k.GREEN, radius=26, words='检查更新', size=28))
     for on in (True, False):
         pics = []
         for pressed in (False, True):
@@ -276,16 +276,20 @@ def settings(st):
                                                    SET + 'setting_huanzhuang_girl_b.png'), (200, 66),
                                align=(8, 0, 0, 0, 20)),
                     ]),
-                box(87, 'options', (460, 480), align=(6, 0, 0, 40), image=UI + 'dialog/dialog_bg.png',
+                # The labels sit at the list's left edge, so the list is inset inside its panel and
+                # the buttons leave room for the longest label ("更新版本(v1.0.0)").
+                box(None, 'options_panel', (480, 480), align=(6, 0, 0, 40), image=UI + 'dialog/dialog_bg.png',
                     insets=PANEL_INSETS, relative=True, children=[
-                        button(89, 'sound', (SET + 'setting_on_a.png', SET + 'setting_on_b.png'), (160, 64),
-                               align=(3, 0, 40, 36)),
-                        button(90, 'feedback', (SET + 'setting_advise_a.png', SET + 'setting_advise_b.png'),
-                               (240, 66), align=(3, 0, 126, 36)),
-                        button(91, 'version', (SET + 'setting_updatecheck_a.png', SET + 'setting_updatecheck_b.png'),
-                               (240, 66), align=(3, 0, 212, 36)),
-                        button(88, 'logout', (SET + 'setting_logoff_a.png', SET + 'setting_logoff_b.png'),
-                               (240, 66), align=(3, 0, 298, 36)),
+                        box(87, 'options', (424, 440), align=(5,), relative=True, children=[
+                            button(89, 'sound', (SET + 'setting_on_a.png', SET + 'setting_on_b.png'), (160, 64),
+                                   align=(3, 0, 20, 0)),
+                            button(90, 'feedback', (SET + 'setting_advise_a.png', SET + 'setting_advise_b.png'),
+                                   (200, 66), align=(3, 0, 106, 0)),
+                            button(91, 'version', (SET + 'setting_updatecheck_a.png',
+                                                   SET + 'setting_updatecheck_b.png'), (200, 66), align=(3, 0, 192, 0)),
+                            button(88, 'logout', (SET + 'setting_logoff_a.png', SET + 'setting_logoff_b.png'),
+                                   (200, 66), align=(3, 0, 278, 0)),
+                        ]),
                     ]),
             ]),
         ]),

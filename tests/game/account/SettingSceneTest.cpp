@@ -18,6 +18,7 @@
 #include "game/account/EnvironmentScene.h"
 #include "game/account/FeedbackText.h"
 #include "game/account/SettingScene.h"
+#include "game/app/UserAccount.h"
 #include "game/account/SystemInfo.h"
 #include "game/app/AudioEngine.h"
 #include "game/app/DialogLayer.h"
@@ -191,6 +192,39 @@ TEST_F(SettingSceneTest, BuiltFromItsLayout)
     EXPECT_GE(host_.view.rect[1], 0);
     EXPECT_LE(host_.view.rect[0] + 600, 1136);
     EXPECT_LE(host_.view.rect[1] + 240, 640);
+}
+
+// The account line beside logout: the display name and the account number, broken between
+// characters (no spaces needed) at 300 points.
+TEST_F(SettingSceneTest, AccountLineShowsTheNameAndNumberAndWrapsAt300)
+{
+    struct Case {
+        const char* name;
+        int64_t account;
+        const char* line;
+        bool wraps;
+    } cases[] = {
+        {"阿杰", 10002, "阿杰(10002)", false},
+        {"", 7, "(7)", false},
+        {"一个名字非常非常长的玩家他的名字放不下", 10005, "一个名字非常非常长的玩家他的名字放不下(10005)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        UserAccount::getInstance()->setLoginExtra(c.name);
+        UserAccount::getInstance()->setAccountNumber(c.account);
+        engine::RefPtr<SettingScene> fresh = SettingScene::create();
+        ASSERT_TRUE(fresh);
+        engine::Node* options = fresh->getMainPanel()->seekWidgetByTag(SettingScene::kOptionsTag);
+        ASSERT_NE(options, nullptr);
+        engine::Label* line = nullptr;
+        for (engine::Node* child : options->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child); label && label->getString() == c.line) line = label;
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->getStringNumLines() > 1, c.wraps);
+        EXPECT_LE(line->getContentSize().width, 300);
+        EXPECT_FLOAT_EQ(line->getPositionY(), fresh->getButton(SettingScene::kLogoutTag)->getPositionY());
+    }
+    UserAccount::getInstance()->reset();
 }
 
 TEST_F(SettingSceneTest, FeedbackFormSendsOnceAndAnswers)

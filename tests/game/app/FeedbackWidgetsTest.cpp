@@ -18,6 +18,7 @@
 #include "game/app/Toast.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using lumicot::test::RenderTest;
@@ -250,6 +251,42 @@ TEST_F(FeedbackWidgetsTest, IndicatorLayerSwallowsTouches)
     lumicot::test::stepFrames(1);
     lumicot::test::tap({568, 100});
     EXPECT_EQ(clicks, 2);
+}
+
+// Hidden when stopped, the layer goes with its spinner and the screen under it takes touches
+// again; while it spins it holds them.
+TEST_F(FeedbackWidgetsTest, IndicatorLayerHiddenWhenStoppedLetsTouchesThroughWhileIdle)
+{
+    engine::Director::getInstance()->runWithScene(scene);
+    lumicot::test::stepFrames(1);
+    int clicks = 0;
+    engine::ui::Button* below = engine::ui::Button::create("ui/button.png");
+    below->setPosition({568, 100});
+    below->addClickEventListener([&](engine::Ref*) { ++clicks; });
+    scene->addChild(below);
+    IndicatorLayer* layer = IndicatorLayer::create();
+    layer->setHidenWhenStop(true);
+    scene->addChild(layer, 10);
+    struct Step {
+        const char* state;
+        std::function<void()> act;
+        bool reachesBelow;
+    };
+    const Step steps[] = {
+        {"created stopped", [] {}, true},
+        {"spinning", [&] { layer->startAnimating(); }, false},
+        {"stopped again", [&] { layer->stopAnimating(); }, true},
+        {"spinning once more", [&] { layer->startAnimating(); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.state);
+        step.act();
+        lumicot::test::stepFrames(1);
+        const int before = clicks;
+        lumicot::test::tap({568, 100});
+        EXPECT_EQ(clicks - before, step.reachesBelow ? 1 : 0);
+        EXPECT_EQ(layer->isVisible(), !step.reachesBelow);
+    }
 }
 
 } // namespace

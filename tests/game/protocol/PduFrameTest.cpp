@@ -55,7 +55,7 @@ TEST(PduFrame, BareBodiesCarryNoFrame)
     char out[8];
     uint32_t len = sizeof out;
     ASSERT_EQ(KessaHouse::pack(request, out, len), zolt::kPduOk);
-    EXPECT_EQ(hex(std::string(out, len)), "01 01 2C");
+    EXPECT_EQ(hex(std::string(out, len)), "01 01 2C 1C"); // the purchase ID 0 as a bare head
     KessaHouse::C2S_BuyLottery back;
     ASSERT_EQ(KessaHouse::unpack(out, len, back), zolt::kPduOk);
     EXPECT_EQ(back.boxId, 300);

@@ -82,7 +82,9 @@ TEST_F(SocketProxyTest, BodiesPinTheArgumentToTagMappings)
 {
     ASSERT_TRUE(proxy.buyPresentItem(300));
     EXPECT_EQ(_host.sent.back().command, 1001);
-    EXPECT_EQ(hex(lastBody()), "01 01 2C");
+    EXPECT_EQ(hex(lastBody()), "01 01 2C 1C"); // no purchase ID: a bare head for 0 at tag 1
+    ASSERT_TRUE(proxy.buyPresentItem(300, 0x1234));
+    EXPECT_EQ(hex(lastBody()), "01 01 2C 11 12 34"); // the ID in the fewest bytes that hold it
 
     // The second string argument goes to tag 1, the first to tag 2.
     ASSERT_TRUE(proxy.addRoleBoard(9, "img", "nick", 1, "hi", "smile"));

@@ -1,6 +1,11 @@
 // The home room scene with a recording request sender: guides, counters, knock, modes.
 #include "game/scenes/MyRoomScene.h"
 
+#include "engine/scene/TransitionScene.h"
+#include "game/app/ScreenHooks.h"
+#include "game/scenes/NoteScene.h"
+#include "game/scenes/RoomLoadScene.h"
+
 #include "engine/label/Label.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
@@ -54,6 +59,41 @@ protected:
     {
         engine::ui::Widget* widget = room->getLayout()->seekWidgetByTag(tag);
         return widget && widget->isVisible();
+    }
+
+    static void skipGuides()
+    {
+        for (const char* key : {IndexZhuangbaiLayerIsPlayed, IndexZhuangbaiDecoLayerIsPlayed,
+                                IndexZhuangbaiClosetLayerIsPlayed, IndexRoomRandomLayerIsPlayed,
+                                IndexRoomCheckInLayerIsPlayed}) {
+            engine::UserDefault::getInstance()->setBoolForKey(key, true);
+        }
+    }
+
+    // A real tap on the middle of a heads-up button.
+    static void press(MyRoomScene* room, int tag)
+    {
+        engine::ui::Widget* button = room->getLayout()->seekWidgetByTag(tag);
+        ASSERT_NE(button, nullptr) << tag;
+        const engine::Size size = button->getContentSize();
+        lumicot::test::tap(button->convertToWorldSpace({size.width / 2, size.height / 2}));
+        stepFrames(1);
+    }
+
+    template <typename Panel>
+    static std::vector<Panel*> panelsOf(MyRoomScene* room)
+    {
+        std::vector<Panel*> found;
+        for (engine::Node* child : room->getChildren()) {
+            if (auto* panel = dynamic_cast<Panel*>(child)) found.push_back(panel);
+        }
+        return found;
+    }
+
+    void TearDown() override
+    {
+        resetScreenHooks();
+        HomeOwnerTest::TearDown();
     }
 
 };
@@ -161,6 +201,111 @@ TEST_F(MyRoomSceneTest, VisitingShowsTheVisitPanelsAndAGuestCard)
     EXPECT_EQ(room->getGuide(), nullptr) << "guides belong to the own room";
     ASSERT_NE(room->getUserLayer(), nullptr);
     EXPECT_TRUE(room->getUserLayer()->isGuest());
+}
+
+// The buttons that open a panel wait while one is open; a closing panel gives its place back
+// once, however often it reports it.
+TEST_F(MyRoomSceneTest, PanelsOpenOneAtATimeAndEachCloseCountsOnce)
+{
+    skipGuides();
+    std::vector<std::function<void()>> closers;
+    int checkIns = 0;
+    screenHooks().createCheckIn = [&](std::function<void()> onClose) -> engine::Node* {
+        ++checkIns;
+        closers.push_back(std::move(onClose));
+        return engine::Node::create();
+    };
+    FriendManager::getInstance()->setRoomOwnerID(7);
+    MyRoomScene* room = run();
+    ASSERT_NE(room, nullptr);
+
+    press(room, MyRoomScene::kFriendButton);
+    ASSERT_EQ(panelsOf<FriendSceneLayer>(room).size(), 1u);
+    EXPECT_EQ(room->getOpenPanelCount(), 1);
+    for (int tag : {MyRoomScene::kMessageButton, MyRoomScene::kBoardButton, MyRoomScene::kCheckInButton,
+                    MyRoomScene::kFriendButton}) {
+        press(room, tag);
+    }
+    EXPECT_TRUE(panelsOf<MessageLayer>(room).empty());
+    EXPECT_TRUE(panelsOf<NoteScene>(room).empty());
+    EXPECT_EQ(panelsOf<FriendSceneLayer>(room).size(), 1u);
+    EXPECT_EQ(checkIns, 0);
+    panelsOf<FriendSceneLayer>(room).front()->dismissLayer();
+    EXPECT_EQ(room->getOpenPanelCount(), 0);
+
+    // Messages: the bubble goes and the server hears they were read.
+    room->getMsgBubble()->setVisible(true);
+    sentCommands().clear();
+    press(room, MyRoomScene::kMessageButton);
+    ASSERT_EQ(panelsOf<MessageLayer>(room).size(), 1u);
+    EXPECT_FALSE(room->getMsgBubble()->isVisible());
+    EXPECT_NE(std::find(sentCommands().begin(), sentCommands().end(), 703), sentCommands().end());
+    panelsOf<MessageLayer>(room).front()->dismissLayer();
+
+    press(room, MyRoomScene::kCheckInButton);
+    ASSERT_EQ(checkIns, 1);
+    EXPECT_EQ(room->getOpenPanelCount(), 1);
+    closers[0]();
+    closers[0]();
+    EXPECT_EQ(room->getOpenPanelCount(), 0) << "a second report of the same close drops nothing more";
+    press(room, MyRoomScene::kFriendButton);
+    EXPECT_EQ(room->getOpenPanelCount(), 1);
+    closers[0]();
+    EXPECT_EQ(room->getOpenPanelCount(), 1) << "the friend list is still open";
+}
+
+// The own guestbook marks its notes read; a note message opens it; a visit message goes
+// through the room loading scene with the room and its owner to load.
+TEST_F(MyRoomSceneTest, TheOwnBoardReadsItsNotesAndAVisitBackLoadsTheSendersRoom)
+{
+    skipGuides();
+    MyRoomScene* room = run();
+    ASSERT_NE(room, nullptr);
+    RoleBoardManager::getInstance()->setBoardCounts(5, 9);
+    room->updateBoardBubble();
+    ASSERT_TRUE(room->getBoardBubble()->isVisible());
+
+    room->onOpenRoleBoard();
+    ASSERT_EQ(panelsOf<NoteScene>(room).size(), 1u);
+    NoteScene* board = panelsOf<NoteScene>(room).front();
+    EXPECT_EQ(board->getKind(), NoteScene::kOwnBoard);
+    EXPECT_EQ(RoleBoardManager::getInstance()->getNewCount(), 0u);
+    EXPECT_FALSE(room->getBoardBubble()->isVisible());
+    EXPECT_EQ(room->getOpenPanelCount(), 1);
+    engine::ui::Widget* back = board->getBoardLayout()->seekWidgetByTag(40);
+    ASSERT_NE(back, nullptr);
+    const engine::Size size = back->getContentSize();
+    lumicot::test::tap(back->convertToWorldSpace({size.width / 2, size.height / 2}));
+    stepFrames(1);
+    EXPECT_TRUE(panelsOf<NoteScene>(room).empty());
+    EXPECT_EQ(room->getOpenPanelCount(), 0);
+
+    room->onVisitBack(9);
+    stepFrames(40);
+    auto* loading = dynamic_cast<RoomLoadScene*>(engine::Director::getInstance()->getRunningScene());
+    if (!loading) {
+        for (engine::Node* child : engine::Director::getInstance()->getRunningScene()->getChildren()) {
+            if ((loading = dynamic_cast<RoomLoadScene*>(child))) break;
+        }
+    }
+    ASSERT_NE(loading, nullptr) << "the room loading scene replaced the home room";
+    EXPECT_EQ(loading->getConfig().uid, 9);
+    EXPECT_TRUE(loading->getConfig().loadRoom);
+    EXPECT_TRUE(loading->getConfig().loadHost);
+}
+
+// Visiting: the write-note button opens the friend's board once, without counting as a panel.
+TEST_F(MyRoomSceneTest, WriteNoteOpensOneFriendBoardThatDoesNotBlockThePanels)
+{
+    FriendManager::getInstance()->setRoomOwnerID(42);
+    MyRoomScene* room = run();
+    ASSERT_NE(room, nullptr);
+    press(room, MyRoomScene::kWriteNoteButton);
+    press(room, MyRoomScene::kWriteNoteButton);
+    ASSERT_EQ(panelsOf<NoteScene>(room).size(), 1u);
+    EXPECT_EQ(panelsOf<NoteScene>(room).front()->getKind(), NoteScene::kFriendBoard);
+    EXPECT_EQ(room->getOpenPanelCount(), 0);
+    EXPECT_FALSE(room->getBoardBubble()->isVisible());
 }
 
 } // namespace

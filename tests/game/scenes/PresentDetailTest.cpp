@@ -7,12 +7,41 @@
 #include "engine/ui/Text.h"
 #include "game/app/ActivityIndicator.h"
 #include "game/app/Toast.h"
+#include "engine/events/EventDispatcher.h"
+#include "game/app/EventNames.h"
+#include "game/protocol/ResponseInfo.h"
+#include "game/protocol/SocketProxy.h"
+#include "game/protocol/messages/KessaHousePack.h"
 #include "game/scenes/PresentDetailScene.h"
 #include "tests/game/avatar/AvatarFixture.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
 using lumicot::test::stepFrames;
+
+std::vector<std::string>& sentFrames()
+{
+    static std::vector<std::string> frames;
+    return frames;
+}
+
+void recordFrame(const char* frame, uint32_t length, int32_t)
+{
+    sentFrames().emplace_back(frame, length);
+}
+
+// The purchase a sent frame carries (after its 24-byte header).
+KessaHouse::C2S_BuyLottery purchaseOf(const std::string& frame)
+{
+    KessaHouse::C2S_BuyLottery request;
+    uint32_t length = uint32_t(frame.size() - 24);
+    EXPECT_EQ(KessaHouse::unpack(frame.data() + 24, length, request), 0);
+    return request;
+}
 
 class PresentDetailTest : public AvatarFixture {
 protected:
@@ -79,6 +108,53 @@ TEST_F(PresentDetailTest, WinningMarksTheFirstMatchingPrize)
     EXPECT_EQ(detail->getShine()->getNumberOfRunningActions(), 1u) << "the shine turns";
     detail->stopAnimation();
     EXPECT_EQ(detail->getShine()->getNumberOfRunningActions(), 0u);
+}
+
+// A purchase whose reply is lost (a host failure after the send) is retried under the same
+// purchase ID, which the server answers without a second charge; the next press of the buy
+// button is a purchase of its own.
+TEST_F(PresentDetailTest, ARetryKeepsThePurchaseIdAndANewPressMakesANewOne)
+{
+    sentFrames().clear();
+    SocketProxy::getInstance()->registerCallback(&recordFrame);
+    engine::Scene* scene = engine::Scene::create();
+    PresentDetailScene* detail = PresentDetailScene::create();
+    ASSERT_NE(detail, nullptr);
+    detail->setLotteryItem(box({{100600006, false}, {100710004, false}}));
+    scene->addChild(detail);
+    engine::Director::getInstance()->runWithScene(scene);
+    stepFrames(2);
+
+    auto lostReply = [&] {
+        ResponseInfo info;
+        info.result = -1;
+        info.errorCode = 527;
+        engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_BUY_LOTTERY, &info);
+        testing_support::pumpUntil([&] { return detail->getRetryPanel()->isVisible(); });
+        stepFrames(1);
+    };
+    detail->buy();
+    ASSERT_EQ(sentFrames().size(), 1u);
+    const KessaHouse::C2S_BuyLottery first = purchaseOf(sentFrames()[0]);
+    EXPECT_EQ(first.boxId, 1);
+    EXPECT_NE(first.purchaseId, 0);
+    lostReply();
+    ASSERT_TRUE(detail->getRetryPanel()->isVisible());
+    engine::ui::Widget* retry = detail->getRetryPanel()->seekWidgetByTag(296);
+    ASSERT_NE(retry, nullptr);
+    const engine::Size size = retry->getContentSize();
+    lumicot::test::tap(retry->convertToWorldSpace({size.width / 2, size.height / 2}));
+    stepFrames(1);
+    ASSERT_EQ(sentFrames().size(), 2u) << "the retry button sends again";
+    EXPECT_EQ(purchaseOf(sentFrames()[1]).purchaseId, first.purchaseId);
+    lostReply();
+
+    detail->buy();
+    ASSERT_EQ(sentFrames().size(), 3u);
+    const int64_t next = purchaseOf(sentFrames()[2]).purchaseId;
+    EXPECT_NE(next, 0);
+    EXPECT_NE(next, first.purchaseId);
+    SocketProxy::getInstance()->registerCallback(nullptr);
 }
 
 } // namespace
