@@ -23,6 +23,8 @@ ScreenHooks defaultHooks()
     hooks.createCheckIn = missing<engine::Node, std::function<void()>>("check-in");
     hooks.createSettings = missing<engine::Node, std::function<void()>>("settings");
     hooks.createNoteWriting = missing<engine::Node, std::function<void()>>("note writing");
+    hooks.createRoleSharePanel = missing<engine::Node, Character*>("the outfit share panel");
+    hooks.openUpdatePage = [] { engine::log("ScreenHooks: no update page to open"); };
     return hooks;
 }
 

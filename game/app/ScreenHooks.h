@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+class Character;
+
 namespace engine {
 class Node;
 class Scene;
@@ -24,6 +26,11 @@ struct ScreenHooks {
     // The note-writing screen over a friend's guestbook; `onClose` runs when it closes after a
     // note was posted or when the player goes back.
     std::function<engine::Node*(std::function<void()> onClose)> createNoteWriting;
+    // The outfit share panel with `preview` posed in it, added over the screen that saved the
+    // outfit; its back and its successful send pop that screen.
+    std::function<engine::Node*(Character* preview)> createRoleSharePanel;
+    // Opens the product's update page the version check named (the too-old item dialogs).
+    std::function<void()> openUpdatePage;
 };
 
 // The process-wide hooks, filled with the defaults on first use.

@@ -2,6 +2,7 @@
 // (which applies --headless and --data-dir itself).
 #include "game/account/AccountLaunch.h"
 #include "game/app/AppDelegate.h"
+#include "game/avatar/CharacterAI.h"
 #include "game/catalogue/CatalogueLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
 #include "host/desktop/CommandLine.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
     // A visitor has no account: no login and no game-port session, so no network at all; what
     // would use it fails quietly, as it does when the server cannot be reached.
     if (!line.visitor) services.enableNetwork();
+
+    if (line.seed) CharacterAI::setRandomSeed(*line.seed);
 
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
