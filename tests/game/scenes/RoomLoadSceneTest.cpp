@@ -6,6 +6,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/AtlasLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "game/app/DialogLayer.h"
@@ -215,6 +216,24 @@ TEST_F(RoomLoadSceneTest, LoadingLayerClampsAndKeepsTheBarAtFivePercentAtLeast)
         layer->setProgress(row.in);
         EXPECT_EQ(layer->getProgress(), row.shown);
         EXPECT_FLOAT_EQ(layer->getBar()->getPercent(), row.bar);
+    }
+}
+
+TEST_F(RoomLoadSceneTest, LoadingAnimationStaysAboveTheBarAndOnScreen)
+{
+    const engine::Size screen{1136, 640};
+    for (int kind : {RoomLoadingLayer::kOwnRoomKind, RoomLoadingLayer::kOtherRoomKind}) {
+        RoomLoadingLayer* layer = RoomLoadingLayer::create(screen, kind);
+        ASSERT_NE(layer, nullptr);
+        layer->retain();
+        layer->startAnimation();
+        ASSERT_NE(layer->getAnimation(), nullptr) << kind;
+        const engine::Rect animation = layer->getAnimation()->getBoundingBox();
+        EXPECT_GT(animation.getMinY(), layer->getBarBackground()->getBoundingBox().getMaxY()) << kind;
+        EXPECT_GT(animation.getMinY(), layer->getPercentLabel()->getBoundingBox().getMaxY()) << kind;
+        EXPECT_LT(animation.getMaxY(), screen.height) << kind;
+        layer->releaseAnimation();
+        layer->release();
     }
 }
 
