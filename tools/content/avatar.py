@@ -525,10 +525,16 @@ def hair_pictures(style, colour, accent, long_hair):
         p.line([(cx - 30, 14), (cx - 6, 60)], darker(colour), 3)
     patterned(p, colour, 'band' if style % 2 else None, accent)
     out['hair_0'] = (p.image(), 0, HEAD_D / 2 - 130 / 2 + 20)
-    # hair_hat: what shows below a hat, flattened at the sides
+    # hair_hat: what shows below a hat, flattened at the sides. Long hair falls past the ears;
+    # short hair only peeks out as sideburns that stop above the eyes, hugging the head. The
+    # picture keeps one size for every style so its placement never moves.
     p = Pic(W, 70)
-    p.rect(6, 4, 40, 68, colour, darker(colour), radius=14)
-    p.rect(W - 40, 4, W - 6, 68, colour, darker(colour), radius=14)
+    if long_hair:
+        p.rect(6, 4, 40, 68, colour, darker(colour), radius=14)
+        p.rect(W - 40, 4, W - 6, 68, colour, darker(colour), radius=14)
+    else:
+        p.rect(12, 4, 36, 42, colour, darker(colour), radius=10)
+        p.rect(W - 36, 4, W - 12, 42, colour, darker(colour), radius=10)
     out['hair_hat'] = (p.image(), 0, 20)
     # hair_1: a fringe of scallops hanging over the forehead, toward the face's side
     p = Pic(104, 34)
