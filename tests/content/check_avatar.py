@@ -77,6 +77,21 @@ def plist_frames(text):
     return []
 
 
+def plist_rects(text):
+    """{frame name: (x, y, w, h)} of an atlas index."""
+    items = list(ET.fromstring(text).find('dict'))
+    for i, el in enumerate(items):
+        if el.tag == 'key' and el.text == 'frames':
+            frames = list(items[i + 1])
+            out = {}
+            for k, d in zip(frames[0::2], frames[1::2]):
+                fields = list(d)
+                values = {a.text: float(b.text) for a, b in zip(fields[0::2], fields[1::2])}
+                out[k.text] = tuple(int(values[n]) for n in ('x', 'y', 'w', 'h'))
+            return out
+    return {}
+
+
 class Package:
     """An item's files: a packaged folder "<id>/" or a served zip (flat)."""
 
@@ -299,6 +314,40 @@ class AvatarContentTest(unittest.TestCase):
                 self.assertTrue(os.path.isfile(path('%d/dp.png' % e['id'])), where)
         for part in FACE_CATEGORIES.values():
             self.assertGreaterEqual(sum(1 for e, _ in self.face if e['description'] == part), 5, part)
+
+    def hair_drop(self, id, package, bone):
+        """How far below the head's centre the opaque pixels of a hair's picture for `bone` reach
+        (design points, y up), or None when the hair has no such picture."""
+        doc = json.loads(package.read('%d.json' % id))
+        if bone not in doc:
+            return None
+        fx, fy, fw, fh = plist_rects(package.read('%d_p.plist' % id))[doc[bone]['name']]
+        atlas = Image.open(io.BytesIO(package.read('%d_p.png' % id))).convert('RGBA')
+        box = atlas.crop((fx, fy, fx + fw, fy + fh)).getchannel('A').point(lambda a: 255 if a > 32 else 0).getbbox()
+        self.assertIsNotNone(box, '%d %s is empty' % (id, bone))
+        ax, ay = doc[bone]['anchor']
+        top = doc[bone]['y'] + (1 - ay) * fh
+        return top - box[3]
+
+    def test_only_long_hair_falls_past_the_eyes_under_a_hat(self):
+        # Long hair is the kind whose lock behind the head hangs below the chin; the rest is
+        # short, and under a hat a short hair may show no more than sideburns.
+        eyes = self.bones['front']['eyes']['y']
+        head = self.bones['front']['bone_head']['displays'][0]['name']
+        chin = -plist_rects(open(path('KidFront0.plist'), encoding='utf-8').read())[head][3] / 2
+        hairs = [(e['id'], Package(e['id'], served)) for e, served in self.cloth if e['category_id'] == 101]
+        hairs += [(id, Package(id, False)) for id, kind in DEFAULTS.items() if kind == 'hair']
+        kinds = set()
+        for id, package in hairs:
+            lock = self.hair_drop(id, package, 'hair_2')
+            long_hair = lock is not None and lock < chin
+            kinds.add(long_hair)
+            under_hat = self.hair_drop(id, package, 'hair_hat')
+            if long_hair:
+                self.assertLess(under_hat, eyes, 'long hair %d stops above the eyes under a hat' % id)
+            else:
+                self.assertGreater(under_hat, eyes, 'short hair %d hangs past the eyes under a hat' % id)
+        self.assertEqual(kinds, {True, False})
 
     def test_defaults(self):
         for id in DEFAULTS:
