@@ -207,7 +207,7 @@ TEST_F(FileUtilsTest, RelativeWritablePathIsTakenFromTheWorkingDirectory)
     std::free(cwd);
     ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
     fs::create_directories(dir_ / "assets");
-    files()->setSearchPaths({(dir_ / "assets").string()});
+    files()->setSearchPaths({dir_ / "assets"});
     files()->setWritablePath("data-dir");
     const std::string writable = files()->getWritablePath();
     const std::string stored = writable + "stored.json";
