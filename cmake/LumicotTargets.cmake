@@ -50,6 +50,9 @@ function(lumicot_test name)
     LUMICOT_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     LUMICOT_BINARY_DIR="${CMAKE_BINARY_DIR}")
   lumicot_warnings(${name})
+  # The test build optimises the code under test at -O2. The tests' own code, through GoogleTest's
+  # templates the larger part of the build, compiles at -O1: a quarter faster, checking the same.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   # The discovered tests' ENVIRONMENT property cannot hold two variables (discovery splits the
   # list), so every test and the discovery itself run through env with the headless drivers.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
@@ -78,3 +81,18 @@ macro(lumicot_add_subdirectories)
     endif()
   endforeach()
 endmacro()
+
+# lumicot_fixed_seed_fuzz(test target COMMAND...): with clang at hand, every test run fuzzes
+# TARGET from a fixed seed for a fixed number of runs (COMMAND, a scripts/fuzz-* line). Every
+# target is built once, sanitized, by the FuzzBuild test in <build>-fuzz (tests/CMakeLists.txt),
+# and each run waits for it.
+function(lumicot_fixed_seed_fuzz test target)
+  find_program(LUMICOT_CLANGXX clang++)
+  if(NOT LUMICOT_CLANGXX OR LUMICOT_FUZZ)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY LUMICOT_FUZZ_TARGETS ${target})
+  add_test(NAME ${test} COMMAND ${ARGN} --no-build)
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "LUMICOT_FUZZ_BUILD_DIR=${CMAKE_BINARY_DIR}-fuzz"
+                       TIMEOUT 900 FIXTURES_REQUIRED FuzzBuild)
+endfunction()

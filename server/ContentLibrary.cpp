@@ -176,6 +176,8 @@ void ContentLibrary::buildLists(const std::string& baseUrl)
         rapidjson::StringBuffer buffer;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
         list.Accept(writer);
+        if (std::string(name) == "material")
+            readWearables(body);
 
         ServedList served_list;
         served_list.name = name;
@@ -199,6 +201,7 @@ void ContentLibrary::readRooms()
 
     rapidjson::Document material;
     const std::string text = readFile(_contentDir + "/material.json");
+    readWearables(text);
     material.Parse(text.c_str(), text.size());
     if (material.HasParseError() || !material.IsObject() || !material.HasMember("decoration") ||
         !material["decoration"].IsArray())
@@ -227,6 +230,54 @@ void ContentLibrary::readRooms()
         auto room = furnitureFromContent(readFile(_contentDir + "/" + id + "/" + id + ".json"), "/decoration");
         if (!room.empty())
             _suits.push_back(std::move(room));
+    }
+}
+
+void ContentLibrary::readWearables(const std::string& listText)
+{
+    rapidjson::Document list;
+    list.Parse(listText.c_str(), listText.size());
+    if (list.HasParseError() || !list.IsObject())
+        return;
+    for (const auto& [section, target] : {std::pair{"cloth", &_clothing}, std::pair{"face", &_faceParts}}) {
+        if (!list.HasMember(section) || !list[section].IsArray())
+            continue;
+        for (const auto& entry : list[section].GetArray()) {
+            if (!entry.IsObject() || !entry.HasMember("id") || !entry["id"].IsInt() || !entry.HasMember("category_id") ||
+                !entry["category_id"].IsInt())
+                continue;
+            Wearable item;
+            const int32_t id = entry["id"].GetInt();
+            item.category = entry["category_id"].GetInt();
+            item.sexCode = sexCodeOfId(id);
+            item.reward = entry.HasMember("mask") && entry["mask"].IsInt() && (entry["mask"].GetInt() & 2) != 0;
+            (*target)[id] = item;
+        }
+    }
+}
+
+const Wearable* ContentLibrary::clothing(int32_t id) const
+{
+    auto it = _clothing.find(id);
+    return it == _clothing.end() ? nullptr : &it->second;
+}
+
+const Wearable* ContentLibrary::facePart(int32_t id) const
+{
+    auto it = _faceParts.find(id);
+    return it == _faceParts.end() ? nullptr : &it->second;
+}
+
+int sexCodeOfId(int64_t id)
+{
+    // The first two digits: x1 female, x2 male, anything else both.
+    int64_t value = id < 0 ? -id : id;
+    while (value > 99)
+        value /= 10;
+    switch (value % 10) {
+    case 1: return 2;
+    case 2: return 1;
+    default: return 3;
     }
 }
 

@@ -20,6 +20,13 @@ struct ServedList {
     std::string url;      // where clients fetch it
 };
 
+// A clothing item or face part of the catalogue, as far as the role checks need it.
+struct Wearable {
+    int32_t category = 0;
+    int sexCode = 3;     // 1 male, 2 female, 3 both (from the ID's second digit)
+    bool reward = false; // mask bit 1: worn only once won
+};
+
 class ContentLibrary {
 public:
     // Reads the content directory and writes the list zips into <data dir>/lists. Missing or
@@ -33,6 +40,10 @@ public:
     // The decorations of the catalogue (empty when the content has no material list).
     bool isDecoration(int32_t id) const { return _decorations.count(id) > 0; }
     bool hasCatalogue() const { return !_decorations.empty(); }
+    // Clothing and face parts of the packaged and the served lists; nullptr for an unknown ID.
+    const Wearable* clothing(int32_t id) const;
+    const Wearable* facePart(int32_t id) const;
+    bool hasClothing() const { return !_clothing.empty(); }
     // Category and task bubble of a decoration (zeros for one the catalogue does not hold).
     DecorationFacts decorationFacts(int32_t id) const;
     // The task scripts' placement rules from the plain "Task.json", in ID order.
@@ -46,6 +57,7 @@ private:
     void buildLists(const std::string& baseUrl);
     void readRooms();
     void readMapSize();
+    void readWearables(const std::string& listText);
 
     std::string _contentDir;
     std::string _listsDir;
@@ -53,6 +65,8 @@ private:
     std::vector<KessaHouse::Protocol_FurnitureItem> _starterRoom;
     std::vector<std::vector<KessaHouse::Protocol_FurnitureItem>> _suits;
     std::set<int32_t> _decorations;
+    std::map<int32_t, Wearable> _clothing;
+    std::map<int32_t, Wearable> _faceParts;
     std::map<int32_t, DecorationFacts> _facts;
     std::vector<TaskRule> _tasks;
     int _mapWidth = 0;
@@ -61,6 +75,9 @@ private:
 
 // A room item list in the content form ([{"id", "rotation", "position": {"x", "y", "z"}}…],
 // z in hundredths of a tile) as furniture records; instance numbers count per item ID.
+// The sex code of a clothing or face ID, as the game reads it: 1 male, 2 female, 3 both.
+int sexCodeOfId(int64_t id);
+
 std::vector<KessaHouse::Protocol_FurnitureItem> furnitureFromContent(const std::string& json,
                                                                      const char* pointer);
 

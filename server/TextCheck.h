@@ -1,13 +1,15 @@
 // Checks of the texts one player writes and others see.
 #pragma once
 
+#include "game/protocol/messages/RoleLimits.h"
+
 #include <cstddef>
 #include <string_view>
 
 namespace server {
 
 // The most bytes of a role's name: the role screen cuts the account's name to this as well.
-inline constexpr size_t kMaxNicknameBytes = 64;
+inline constexpr size_t kMaxNicknameBytes = KessaHouse::kMaxNicknameBytes;
 
 // Valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) without control
 // characters (U+0000–U+001F, U+007F–U+009F).

@@ -3,6 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/ScriptPoints.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -121,8 +123,18 @@ bool ScriptRunner::parse(const std::string& text, std::string* error)
         std::istringstream words(line);
         std::string word;
         if (!(words >> word)) continue;
-        Command command{Command::Kind::Quit, {}, {}, number};
+        Command command{Command::Kind::Quit, {}, {}, number, {}};
         std::size_t minimum = 0, maximum = 0;
+        if (isPointCommand(word)) {
+            std::string why;
+            double frames = 0;
+            if (!parsePointCommand(word, words, command, frames, why)) return fail(why);
+            totalFrames += frames;
+            if (totalFrames > double(std::numeric_limits<int>::max()))
+                return fail(word + " goes beyond the frame counter's range");
+            commands_.push_back(command);
+            continue;
+        }
         if (word == "wait") {
             command.kind = Command::Kind::Wait;
             minimum = maximum = 1;
@@ -284,13 +296,173 @@ bool ScriptRunner::await(ScriptHost& host, const Command& command)
     return false;
 }
 
+bool ScriptRunner::isPointCommand(const std::string& word)
+{
+    return word == "tap" || word == "drag" || word == "down" || word == "move" || word == "up";
+}
+
+bool ScriptRunner::parsePointCommand(const std::string& word, std::istringstream& words, Command& command,
+                                     double& frames, std::string& why)
+{
+    using Kind = Command::Kind;
+    static const std::map<std::string, std::pair<Kind, int>> shapes = {
+        {"tap", {Kind::Tap, 1}}, {"drag", {Kind::Drag, 2}}, {"down", {Kind::Down, 1}},
+        {"move", {Kind::Move, 1}}, {"up", {Kind::Up, 1}}};
+    const auto [kind, pointCount] = shapes.at(word);
+    const bool timed = kind == Kind::Drag || kind == Kind::Move;
+    command.kind = kind;
+    std::vector<std::string> tokens;
+    for (std::string token; words >> token;) tokens.push_back(token);
+    std::size_t at = 0;
+    auto number = [&](const std::string& text, double& out) {
+        out = isDecimal(text) ? std::strtod(text.c_str(), nullptr) : NAN;
+        if (std::isfinite(out)) return true;
+        why = "'" + text + "' is not a number";
+        return false;
+    };
+    const int written = 2 * pointCount;
+    const std::string usage = word + " takes " + std::to_string(written) +
+                              (timed ? " or " + std::to_string(written + 1) : std::string()) +
+                              " numbers (a point may be one @name:args instead of X Y)";
+    for (int i = 0; i < pointCount; ++i) {
+        if (at >= tokens.size()) {
+            why = usage;
+            return false;
+        }
+        PointRef ref;
+        if (tokens[at][0] == '@') {
+            ref.text = tokens[at];
+            if (!splitScriptPoint(tokens[at].substr(1), ref.name, ref.args)) {
+                why = "'" + tokens[at] + "' names no point";
+                return false;
+            }
+            ++at;
+        } else {
+            double x = 0, y = 0;
+            if (at + 1 >= tokens.size()) {
+                if (!number(tokens[at], x)) return false;
+                why = usage;
+                return false;
+            }
+            if (!number(tokens[at], x) || !number(tokens[at + 1], y)) return false;
+            ref.point = {float(x), float(y)};
+            ref.text = tokens[at] + " " + tokens[at + 1];
+            at += 2;
+        }
+        command.points.push_back(ref);
+    }
+    double seconds = kDefaultDragSeconds;
+    if (timed && at < tokens.size()) {
+        if (!number(tokens[at], seconds)) return false;
+        if (seconds < 0) {
+            why = "negative duration";
+            return false;
+        }
+        command.numbers.push_back(float(seconds));
+        ++at;
+    }
+    if (at < tokens.size()) {
+        why = tokens[at][0] == '@' || isDecimal(tokens[at]) ? usage : "unexpected '" + tokens[at] + "'";
+        return false;
+    }
+    const double moves = std::max(1.0, framesFor(seconds));
+    frames = kind == Kind::Tap ? 2 : kind == Kind::Drag ? moves + 2 : kind == Kind::Move ? moves : 1;
+    return true;
+}
+
+bool ScriptRunner::resolve(const Command& command, const PointRef& ref, Vec2& out)
+{
+    if (ref.name.empty()) {
+        out = ref.point;
+        return true;
+    }
+    if (resolveScriptPoint(ref.name, ref.args, out)) return true;
+    error_ = "script line " + std::to_string(command.line) + ": " + ref.text +
+             (hasScriptPoint(ref.name) ? " is not on screen" : " names no known point");
+    log("%s", error_.c_str());
+    return false;
+}
+
+bool ScriptRunner::runPointCommand(ScriptHost& host, const Command& c)
+{
+    using Phase = ScriptHost::Phase;
+    using Kind = Command::Kind;
+    auto fail = [&](const std::string& why) {
+        error_ = "script line " + std::to_string(c.line) + ": " + why;
+        log("%s", error_.c_str());
+        return false;
+    };
+    Vec2 p;
+    if (!resolve(c, c.points[0], p)) return false;
+    const int moves = std::max(1, int(framesFor(c.numbers.empty() ? kDefaultDragSeconds : c.numbers[0])));
+    switch (c.kind) {
+    case Kind::Tap:
+        if (touchDown_) return fail("touch 0 is already down");
+        host.injectTouch(Phase::Began, 0, p);
+        step(host);
+        host.injectTouch(Phase::Ended, 0, p);
+        step(host);
+        return true;
+    case Kind::Drag: {
+        if (touchDown_) return fail("touch 0 is already down");
+        host.injectTouch(Phase::Began, 0, p);
+        step(host);
+        // The end is looked up once the touch is down: it may follow what the touch moves.
+        Vec2 to;
+        if (!resolve(c, c.points[1], to)) {
+            host.injectTouch(Phase::Ended, 0, p);
+            return false;
+        }
+        for (int i = 1; i <= moves; ++i) {
+            host.injectTouch(Phase::Moved, 0, p + (to - p) * (float(i) / float(moves)));
+            step(host);
+        }
+        host.injectTouch(Phase::Ended, 0, to);
+        step(host);
+        return true;
+    }
+    case Kind::Down:
+        if (touchDown_) return fail("touch 0 is already down");
+        host.injectTouch(Phase::Began, 0, p);
+        touchDown_ = true;
+        touchAt_ = p;
+        step(host);
+        return true;
+    case Kind::Move: {
+        if (!touchDown_) return fail("move needs touch 0 down");
+        const Vec2 from = touchAt_;
+        for (int i = 1; i <= moves; ++i) {
+            touchAt_ = from + (p - from) * (float(i) / float(moves));
+            host.injectTouch(Phase::Moved, 0, touchAt_);
+            step(host);
+        }
+        touchAt_ = p;
+        return true;
+    }
+    case Kind::Up:
+        if (!touchDown_) return fail("up needs touch 0 down");
+        host.injectTouch(Phase::Ended, 0, p);
+        touchDown_ = false;
+        step(host);
+        return true;
+    default:
+        return true;
+    }
+}
+
 bool ScriptRunner::run(ScriptHost& host, const std::string& shotsDir)
 {
     using Phase = ScriptHost::Phase;
     bool ok = true;
     frames_ = 0;
     error_.clear();
+    touchDown_ = false;
+    if (!hasScriptPoint("widget")) registerEngineScriptPoints();
     for (const Command& c : commands_) {
+        if (!c.points.empty()) {
+            if (!runPointCommand(host, c)) return false;
+            continue;
+        }
         switch (c.kind) {
         case Command::Kind::Wait:
             for (int i = int(framesFor(c.numbers[0])); i > 0; --i) step(host);
@@ -361,6 +533,10 @@ bool ScriptRunner::run(ScriptHost& host, const std::string& shotsDir)
             break;
         case Command::Kind::Quit:
             return ok;
+        case Command::Kind::Down:
+        case Command::Kind::Move:
+        case Command::Kind::Up:
+            break; // taken by runPointCommand above
         }
     }
     return ok;

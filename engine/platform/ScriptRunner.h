@@ -3,6 +3,7 @@
 
 #include "engine/base/Geometry.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,13 +47,24 @@ public:
 //   shot NAME                    save the last frame as DIR/NAME.png
 //   await FILE [SECONDS]         step frames at the frame rate until FILE exists (60 s); fails after
 //   quit                         stop (the end of the script stops too)
+// Touch 0 held across commands, and points P that are either "X Y" or one "@name:args" token
+// resolved when the command runs (ScriptPoints.h):
+//   tap P | drag P1 P2 [SECONDS] | down P | move P [SECONDS] | up P
 class ScriptRunner {
 public:
+    // A point of a command: written out, or named and resolved when the command runs.
+    struct PointRef {
+        Vec2 point;
+        std::string name; // empty for a written point
+        std::vector<std::string> args;
+        std::string text; // as written, for messages
+    };
     struct Command {
-        enum class Kind { Wait, Tap, Drag, Pinch, Wheel, Type, Key, Shot, Await, Quit } kind;
+        enum class Kind { Wait, Tap, Drag, Pinch, Wheel, Type, Key, Shot, Await, Quit, Down, Move, Up } kind;
         std::vector<float> numbers;
         std::string name;
         int line = 0;
+        std::vector<PointRef> points;
     };
 
     static constexpr float kFrameTime = 1.0f / 60.0f;
@@ -81,7 +93,15 @@ private:
     void type(ScriptHost& host, const Command& command);
     bool await(ScriptHost& host, const Command& command);
     void pinch(ScriptHost& host, const Vec2& centre, float from, float to, int moves);
+    // The commands that take points: tap, drag, down, move, up.
+    static bool isPointCommand(const std::string& word);
+    static bool parsePointCommand(const std::string& word, std::istringstream& words, Command& command,
+                                  double& frames, std::string& why);
+    bool runPointCommand(ScriptHost& host, const Command& command);
+    bool resolve(const Command& command, const PointRef& ref, Vec2& out);
     std::vector<Command> commands_;
+    bool touchDown_ = false;
+    Vec2 touchAt_;
     int frames_ = 0;
     std::string error_;
 };

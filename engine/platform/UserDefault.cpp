@@ -10,6 +10,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <cmath>
+#include <optional>
 #include <memory>
 
 namespace engine {
@@ -114,13 +115,19 @@ bool UserDefault::save() const
     return true;
 }
 
-void UserDefault::store(const char* key, Value value)
+bool UserDefault::store(const char* key, Value value)
 {
-    if (!key || !*key) return;
+    if (!key || !*key) return false;
     auto it = values_.find(key);
-    if (it != values_.end() && it->second == value) return;
+    if (it != values_.end() && it->second == value) return true;
+    std::optional<Value> previous;
+    if (it != values_.end()) previous = it->second;
     values_[key] = std::move(value);
-    save();
+    if (save()) return true;
+    // What is held must match the file, so that asking again really writes again.
+    if (previous) values_[key] = std::move(*previous);
+    else values_.erase(key);
+    return false;
 }
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) const
@@ -162,18 +169,18 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
     return defaultValue;
 }
 
-void UserDefault::setBoolForKey(const char* key, bool value) { store(key, value); }
-void UserDefault::setIntegerForKey(const char* key, int value) { store(key, value); }
-void UserDefault::setDoubleForKey(const char* key, double value)
+bool UserDefault::setBoolForKey(const char* key, bool value) { return store(key, value); }
+bool UserDefault::setIntegerForKey(const char* key, int value) { return store(key, value); }
+bool UserDefault::setDoubleForKey(const char* key, double value)
 {
     // JSON has no NaN or infinity: such a value could never be stored, so the old one stays.
     if (!std::isfinite(value)) {
         log("UserDefault: refused a non-finite value for %s", key ? key : "(null)");
-        return;
+        return false;
     }
-    store(key, value);
+    return store(key, value);
 }
-void UserDefault::setStringForKey(const char* key, const std::string& value) { store(key, value); }
+bool UserDefault::setStringForKey(const char* key, const std::string& value) { return store(key, value); }
 
 bool UserDefault::hasKey(const char* key) const
 {

@@ -23,10 +23,11 @@ public:
     double getDoubleForKey(const char* key, double defaultValue = 0.0) const;
     std::string getStringForKey(const char* key, const std::string& defaultValue = {}) const;
 
-    void setBoolForKey(const char* key, bool value);
-    void setIntegerForKey(const char* key, int value);
-    void setDoubleForKey(const char* key, double value);
-    void setStringForKey(const char* key, const std::string& value);
+    // Each setter says whether the value is in the file now (false: not written, or refused).
+    bool setBoolForKey(const char* key, bool value);
+    bool setIntegerForKey(const char* key, int value);
+    bool setDoubleForKey(const char* key, double value);
+    bool setStringForKey(const char* key, const std::string& value);
 
     bool hasKey(const char* key) const;
     void deleteValueForKey(const char* key);
@@ -38,7 +39,7 @@ private:
 
     explicit UserDefault(std::string path);
     void load();
-    void store(const char* key, Value value);
+    bool store(const char* key, Value value);
     bool save() const;
 
     std::string path_;

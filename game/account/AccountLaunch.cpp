@@ -2,11 +2,14 @@
 #include "game/account/AccountLaunch.h"
 
 #include "game/account/LoginScene.h"
+#include "game/account/RoleShareScene.h"
 #include "game/account/SocialScreenHooks.h"
 #include "game/account/SettingScene.h"
 #include "game/account/SystemInfo.h"
 #include "game/app/LaunchHooks.h"
+#include "game/app/UserAccount.h"
 #include "game/app/ScreenHooks.h"
+#include "game/editors/EditorsLaunch.h"
 
 void installAccountLaunchHooks(bool visitor)
 {
@@ -21,4 +24,13 @@ void installAccountLaunchHooks(bool visitor)
     };
     if (visitor) hooks.createFirstScene = [] { return LoginScene::createVisitorScene(); };
     installSocialScreenHooks();
+    installEditorScreenHooks();
+    screenHooks().createRoleSharePanel = [](Character* preview) -> engine::Node* {
+        RoleShareScene* panel = RoleShareScene::create();
+        if (panel) panel->generateSnap(preview);
+        return panel;
+    };
+    screenHooks().openUpdatePage = [] {
+        UserAccount::getInstance()->updateApp(SystemInfo::getInstance()->getUpdateUrl());
+    };
 }

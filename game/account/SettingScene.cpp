@@ -16,6 +16,7 @@
 #include "game/account/FeedbackText.h"
 #include "game/account/KessaUploadSessionCpp.h"
 #include "game/account/SystemInfo.h"
+#include "game/account/UploadH5Manager.h"
 #include "game/app/Account.h"
 #include "game/app/AudioEngine.h"
 #include "game/app/DialogLayer.h"
@@ -27,6 +28,9 @@
 #include "game/app/UserAccount.h"
 #include "game/avatar/Character.h"
 #include "game/avatar/CharacterManager.h"
+#include "game/editors/CustomFaceScene.h"
+#include "game/protocol/ResponseInfo.h"
+#include "game/protocol/SocketProxy.h"
 #include "host/HostServices.h"
 
 #include <cstdio>
@@ -119,7 +123,7 @@ bool SettingScene::initPanel()
         {kSoundTag, &SettingScene::audioButtonClicked},     {kFeedbackTag, &SettingScene::feedBackButtonClicked},
         {kCloseFormTag, &SettingScene::dismissFeedButtonClicked},
         {kSubmitTag, &SettingScene::commitFeedButtonClicked}, {kVersionTag, &SettingScene::checkButtonClicked},
-        {kChangeFaceTag, nullptr}};
+        {kChangeFaceTag, &SettingScene::changeFaceButtonClicked}};
     for (const auto& [tag, handler] : buttons) {
         engine::ui::Button* button = getButton(tag);
         if (!button) continue;
@@ -150,6 +154,12 @@ bool SettingScene::initPanel()
     listen(EVENT_GET_UPDATE_INFO, [this](void*) { getUpdateInfoCallback(); });
     listen(EVENT_KESSA_SEND_FEEDBACK, [this](void* data) {
         sendFeedbackCallback(data ? static_cast<const char*>(data) : "");
+    });
+    listen(EVENT_ROLE_UPDATE, [this](void* data) {
+        // Whether it answers the face save is decided when it comes, not when it is handled.
+        if (!savingFace_) return;
+        const int result = data ? static_cast<const ResponseInfo*>(data)->result : -1;
+        later([result](SettingScene* panel) { panel->updateRoleInfoCallback(result); });
     });
     listen(KEYBOARD_WILL_SHOW, [this](void*) { keyboardWillShow(); });
     listen(KEYBOARD_WILL_HIDE, [this](void*) { keyboardWillHide(); });
@@ -273,6 +283,55 @@ void SettingScene::onExit()
         releasePictures();
     }
     Layout::onExit();
+}
+
+void SettingScene::changeFaceButtonClicked()
+{
+    // The panel comes back after the editor: its pictures stay.
+    releaseOnExit_ = false;
+    CharacterManager* manager = CharacterManager::getInstance();
+    record_ = manager->getRoleInfo(manager->getOwnUserId());
+    engine::Scene* scene = CustomFaceScene::createScene(record_, this);
+    if (!scene) return;
+    editor_ = CustomFaceScene::fromScene(scene);
+    engine::Director::getInstance()->pushScene(scene);
+}
+
+void SettingScene::faceSceneDidCancel(CustomFaceScene*)
+{
+    savingFace_ = false;
+    editor_.reset();
+    engine::Director::getInstance()->popToRootScene();
+}
+
+void SettingScene::faceSceneDidSave(CustomFaceScene* editor, const KessaHouse::Protocol_RoleInfo& record)
+{
+    if (savingFace_) return;
+    if (editor) editor->startIndicatorAnimation();
+    record_ = record;
+    savingFace_ = true;
+    if (!SocketProxy::getInstance()->updateRole(record_, 0)) {
+        engine::log("SettingScene: the face could not be sent");
+        updateRoleInfoCallback(-1);
+    }
+}
+
+void SettingScene::updateRoleInfoCallback(int result)
+{
+    // The closet's saves answer on the same event: only the waiting face save counts.
+    if (!savingFace_) return;
+    savingFace_ = false;
+    const bool editorShown = editor_ && editor_->isRunning();
+    if (editor_) editor_->stopIndicatorAnimation();
+    if (result != 0) {
+        Toast::displayToast(kFaceFailedText, editorShown ? static_cast<engine::Node*>(editor_.get()) : this, 1);
+        return;
+    }
+    if (avatar_) UploadH5Manager::getInstance()->generateRole(avatar_, avatar_->getRoleSize());
+    CharacterManager::getInstance()->updateRoleInfo(record_);
+    Toast::displayToast(kFaceSavedText, this, 0);
+    editor_.reset();
+    engine::Director::getInstance()->popToRootScene();
 }
 
 void SettingScene::releasePictures()

@@ -4,6 +4,8 @@
 #include "engine/base/RefPtr.h"
 #include "engine/ui/Layout.h"
 #include "game/account/TextView.h"
+#include "game/editors/CustomFaceSceneDelegate.h"
+#include "game/protocol/messages/KessaHouseRecords.h"
 
 #include <functional>
 #include <string>
@@ -19,10 +21,12 @@ class Widget;
 
 class Character;
 
-class SettingScene : public engine::ui::Layout {
+class SettingScene : public engine::ui::Layout, public CustomFaceSceneDelegate {
 public:
     static constexpr const char* kLayoutFile = "SettingUI_1.json";
     static constexpr const char* kFeedbackTitle = "Lumicot反馈测试";
+    static constexpr const char* kFaceSavedText = "你的角色信息已经更新。";
+    static constexpr const char* kFaceFailedText = "提交失败了,请稍后再试";
     static constexpr const char* kPlaceholder =
         "感谢使用Lumicot。请反馈使用中的意见和问题，谢谢。（10-1000个字符）";
     enum Tag {
@@ -53,6 +57,13 @@ public:
     // panel when the count is exactly the unlock count.
     void checkNumberButtonClicked() { ++taps_; }
     void environmentButtonClicked();
+    // Opens the face editor over the home room for a copy of the own role record.
+    void changeFaceButtonClicked();
+    void faceSceneDidCancel(CustomFaceScene* editor) override;
+    void faceSceneDidSave(CustomFaceScene* editor, const KessaHouse::Protocol_RoleInfo& record) override;
+    // The answer to the face save (only while it waits).
+    void updateRoleInfoCallback(int result);
+    bool isSavingFace() const { return savingFace_; }
     engine::ui::Widget* getFooterArea() const { return footerArea_; }
     engine::ui::Widget* getCounterArea() const { return counterArea_; }
     void loadAudioSwitchTexture(bool on);
@@ -103,4 +114,8 @@ private:
     bool releaseOnExit_ = true;
     bool waitingForUpdate_ = false;
     bool sendingFeedback_ = false;
+    // The own record as the face editor edits it, and the editor while it is open.
+    KessaHouse::Protocol_RoleInfo record_{};
+    engine::RefPtr<CustomFaceScene> editor_;
+    bool savingFace_ = false;
 };

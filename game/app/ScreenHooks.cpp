@@ -19,10 +19,13 @@ ScreenHooks defaultHooks()
     ScreenHooks hooks;
     hooks.createRoleCreation = missing<engine::Scene, int64_t, int64_t>("role creation");
     hooks.createCloset = missing<engine::Scene>("the closet");
-    hooks.createDecorationEditor = missing<engine::Scene>("the decoration editor");
+    hooks.createDecorationEditor = missing<engine::Scene, bool>("the decoration editor");
     hooks.createCheckIn = missing<engine::Node, std::function<void()>>("check-in");
     hooks.createSettings = missing<engine::Node, std::function<void()>>("settings");
+    hooks.createRoomSharePanel = missing<engine::Node, engine::Node*>("the room share panel");
     hooks.createNoteWriting = missing<engine::Node, std::function<void()>>("note writing");
+    hooks.createRoleSharePanel = missing<engine::Node, Character*>("the outfit share panel");
+    hooks.openUpdatePage = [] { engine::log("ScreenHooks: no update page to open"); };
     return hooks;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+class Character;
+
 namespace engine {
 class Node;
 class Scene;
@@ -17,13 +19,21 @@ struct ScreenHooks {
     std::function<engine::Scene*(int64_t uid, int64_t uin)> createRoleCreation;
     // Pushed over the home room.
     std::function<engine::Scene*()> createCloset;
-    std::function<engine::Scene*()> createDecorationEditor;
+    // The decoration editor, with its inventory panel already open or not.
+    std::function<engine::Scene*(bool openWithInventory)> createDecorationEditor;
     // Panels added to the home room; `onClose` runs once when the panel goes away.
     std::function<engine::Node*(std::function<void()> onClose)> createCheckIn;
     std::function<engine::Node*(std::function<void()> onClose)> createSettings;
+    // The room share panel over the editor, its pictures taken from `roomLayer` (lent and given back).
+    std::function<engine::Node*(engine::Node* roomLayer)> createRoomSharePanel;
     // The note-writing screen over a friend's guestbook; `onClose` runs when it closes after a
     // note was posted or when the player goes back.
     std::function<engine::Node*(std::function<void()> onClose)> createNoteWriting;
+    // The outfit share panel with `preview` posed in it, added over the screen that saved the
+    // outfit; its back and its successful send pop that screen.
+    std::function<engine::Node*(Character* preview)> createRoleSharePanel;
+    // Opens the product's update page the version check named (the too-old item dialogs).
+    std::function<void()> openUpdatePage;
 };
 
 // The process-wide hooks, filled with the defaults on first use.

@@ -36,5 +36,10 @@ inline constexpr const char* kDefaultWebHost = "http://127.0.0.1:8700";
 // Default: the game's web host followed by "/avatar" (the development server serves it).
 inline constexpr const char* kAvatarHost = "kAvatarHost";
 
+// string: the page where a newer version of the game is offered. Default: the game's web host
+// followed by kDefaultAppUpdatePath (a page of the development server).
+inline constexpr const char* kAppUpdatePage = "kAppUpdatePage";
+inline constexpr const char* kDefaultAppUpdatePath = "/p/update";
+
 // bool, default true: the developer panel's network-service switch (off: the host reports no network).
 inline constexpr const char* kNexoService = "kNexoService";

@@ -12,13 +12,16 @@
 #include "game/avatar/CharacterAI.h"
 #include "game/avatar/CharacterManager.h"
 #include "game/catalogue/ResTable.h"
+#include "game/editors/CreateFinishScene.h"
 #include "game/editors/CustomFaceScene.h"
+#include "engine/scene/TransitionScene.h"
 
 namespace {
 
 constexpr float kLabelSize = 28;
 constexpr float kLabelDrop = -10;
 constexpr float kAvatarY = 20;
+constexpr float kFadeSeconds = 0.5f;
 const engine::Color4B kDoneColor{112, 35, 1, 255};
 const engine::Color4B kLabelColor{253, 248, 226, 255};
 
@@ -89,6 +92,9 @@ bool CreateStyleScene::init()
     if (engine::ui::Button* done = findButton(panel, kDoneTag)) {
         done->setPressedActionEnabled(true);
         addLabel(done, "使用形象", false);
+        done->addTouchEventListener([this](engine::Ref*, engine::ui::Widget::TouchEventType type) {
+            if (type == engine::ui::Widget::TouchEventType::ENDED) doneButtonClicked();
+        });
     }
     if (engine::ui::Button* random = findButton(panel, kRandomTag)) {
         random->setPressedActionEnabled(true);
@@ -193,4 +199,12 @@ void CreateStyleScene::faceSceneDidSave(CustomFaceScene*, const KessaHouse::Prot
 {
     face::copyFace(record_, record);
     engine::Director::getInstance()->popScene();
+}
+
+void CreateStyleScene::doneButtonClicked()
+{
+    // The closing screen has no way back: it takes this screen's place.
+    if (engine::Scene* finish = CreateFinishScene::createSceneWithRoleInfo(record_)) {
+        engine::Director::getInstance()->replaceScene(engine::TransitionCrossFade::create(kFadeSeconds, finish));
+    }
 }

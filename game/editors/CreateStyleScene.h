@@ -45,6 +45,8 @@ public:
     void randomButtonClicked();
     // The custom button: the face editor for a copy of the record, this screen its delegate.
     void customButtonClicked();
+    // Replaces this screen by the closing screen for the record.
+    void doneButtonClicked();
     void faceSceneDidCancel(CustomFaceScene* scene) override;
     void faceSceneDidSave(CustomFaceScene* scene, const KessaHouse::Protocol_RoleInfo& record) override;
 

@@ -12,7 +12,14 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/base/MainThread.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerCustom.h"
 #include "game/app/ActivityIndicator.h"
+#include "game/app/EventNames.h"
+#include "game/app/Toast.h"
+#include "game/catalogue/DownloadInfo.h"
+#include "game/catalogue/FileDownload.h"
 #include "game/avatar/Character.h"
 #include "game/avatar/CharacterManager.h"
 #include "game/catalogue/ResTable.h"
@@ -84,6 +91,7 @@ CustomFaceScene* CustomFaceScene::fromScene(engine::Scene* scene)
 
 CustomFaceScene::~CustomFaceScene()
 {
+    removeDownloadListener();
     // The manager outlives nothing of ours, but it must not ask a destroyed source.
     if (manager_) manager_->setDataSource(nullptr);
 }
@@ -266,9 +274,56 @@ void CustomFaceScene::faceButtonClicked(int index)
 {
     if (index < 0 || index >= static_cast<int>(shown_.size())) return;
     ClothingMaterial* item = shown_[index].get();
+    if (!item->hasDownLoaded()) {
+        // Without its pictures the part would leave a gap in the face: fetch it first.
+        downloadFacePart(item);
+        return;
+    }
+    applyFacePart(item);
+}
+
+void CustomFaceScene::applyFacePart(ClothingMaterial* item)
+{
     if (avatar_) avatar_->changeFace(item);
     face::setFacePart(edited_, item->getCategoryId(), item->getId());
     if (manager_) manager_->reloadPagesData();
+}
+
+void CustomFaceScene::removeDownloadListener()
+{
+    if (!downloadListener_) return;
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(downloadListener_.get());
+    downloadListener_.reset();
+}
+
+void CustomFaceScene::downloadFacePart(ClothingMaterial* item)
+{
+    removeDownloadListener();
+    DownloadInfo info{item->getPackageUrl(), std::to_string(item->getId()), {}, {}};
+    const std::string name = FileDownload::getInstance()->downloadResFile(info);
+    if (name.empty()) {
+        engine::log("CustomFaceScene: face part %d has no package address", item->getId());
+        Toast::displayToast(kDownloadFailedText, this, 1);
+        return;
+    }
+    startIndicatorAnimation();
+    engine::RefPtr<CustomFaceScene> self = this;
+    engine::RefPtr<ClothingMaterial> held = item;
+    downloadListener_ = engine::EventListenerCustom::create(name, [self, held](engine::EventCustom* event) {
+        const auto* result = static_cast<const DownloadInfo*>(event->getUserData());
+        const bool ok = result && result->status == STATUS_SUCCESS;
+        engine::runOnMainThread([self, held, ok] {
+            self->removeDownloadListener();
+            if (!self->isRunning()) return;
+            self->stopIndicatorAnimation();
+            if (!ok) {
+                Toast::displayToast(kDownloadFailedText, self.get(), 1);
+                return;
+            }
+            self->applyFacePart(held.get());
+        });
+    });
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(downloadListener_.get(), 1);
 }
 
 void CustomFaceScene::doneButtonClicked()

@@ -16,6 +16,7 @@ class IndicatorLayer;
 class PageViewManager;
 
 namespace engine {
+class EventListenerCustom;
 class Scene;
 namespace ui {
 class ScrollView;
@@ -39,6 +40,7 @@ public:
     static constexpr int kPageViewTag = 192;
     static constexpr int kFirstCategory = 111101;
     static constexpr int kIndicatorZOrder = 10000;
+    static constexpr const char* kDownloadFailedText = "素材下载失败，请重试。";
     static constexpr const char* kDivider = "userinterface/deco/zhuangxiu_menubar_divideline.png";
 
     // nullptr (with one log line) when the layout cannot be built.
@@ -90,6 +92,10 @@ public:
     engine::Node* subViewAtPosition(int page, int row, int column) override;
 
 private:
+    void applyFacePart(ClothingMaterial* item);
+    void downloadFacePart(ClothingMaterial* item);
+    void removeDownloadListener();
+
     KessaHouse::Protocol_RoleInfo initial_{};
     KessaHouse::Protocol_RoleInfo edited_{};
     CustomFaceSceneDelegate* delegate_ = nullptr; // not retained
@@ -102,4 +108,5 @@ private:
     face::FaceList shown_;
     face::Grid grid_;
     IndicatorLayer* indicator_ = nullptr;
+    engine::RefPtr<engine::EventListenerCustom> downloadListener_;
 };

@@ -197,7 +197,7 @@ void MyRoomScene::openCloset()
 void MyRoomScene::openDecorationEditor()
 {
     restoreAllCharaterState();
-    if (engine::Scene* editor = screenHooks().createDecorationEditor()) engine::Director::getInstance()->pushScene(editor);
+    if (engine::Scene* editor = screenHooks().createDecorationEditor(false)) engine::Director::getInstance()->pushScene(editor);
 }
 
 void MyRoomScene::checkIndex()

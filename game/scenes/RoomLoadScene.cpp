@@ -286,7 +286,11 @@ void RoomLoadScene::buildVisitorRole()
     StringTool::split(stored, pieces, ",");
     for (const std::string& piece : pieces) {
         int64_t id = 0;
-        if (piece.empty() || !UserAccount::convertFromString(id, piece) || id <= 0 || id > INT32_MAX) continue;
+        // Only clothing IDs (above the built-in defaults) count; a hand-edited file may hold anything.
+        if (piece.empty() || !UserAccount::convertFromString(id, piece) || id <= 10000 || id > INT32_MAX) {
+            if (!piece.empty()) engine::log("RoomLoadScene: visitor outfit piece '%s' skipped", piece.c_str());
+            continue;
+        }
         KessaHouse::Protocol_FineryItem item;
         item.itemId = static_cast<int32_t>(id);
         role.finery.push_back(item);
@@ -397,6 +401,15 @@ void RoomLoadScene::downloadResourceCharacter()
         for (const auto& material : CharacterManager::getInstance()->getDownloadById(user)) {
             if (!material || material->hasDownLoaded()) continue;
             requests.push_back(new ResRequest(material->getPackageUrl(), std::to_string(material->getId())));
+            requests.back()->release();
+        }
+        // Served face parts too: without their pictures the face would show a gap.
+        const KessaHouse::Protocol_RoleInfo role = CharacterManager::getInstance()->getRoleInfo(user);
+        for (int64_t id : {role.part4, role.part6, role.part7, role.part10, role.part11}) {
+            if (id <= 0 || id > INT32_MAX) continue;
+            ClothingMaterial* part = ResTable::getInstance()->getFaceItemById(static_cast<int>(id));
+            if (!part || part->hasDownLoaded()) continue;
+            requests.push_back(new ResRequest(part->getPackageUrl(), std::to_string(part->getId())));
             requests.back()->release();
         }
     }

@@ -154,8 +154,9 @@ void RoomLoadingLayer::playAnimation()
     }
     if (animation_) return;
     if (auto* armature = engine::armature::Armature::create(files.armature)) {
-        armature->setAnchorPoint({0.5f, 1.0f});
-        armature->setPosition(size_.width / 2, size_.height / 2 + kAnimationLift);
+        // Stood on its lowest point, so however tall the picture it stays clear of the bar.
+        armature->setAnchorPoint({0.5f, 0.0f});
+        armature->setPosition(size_.width / 2, size_.height / 2 - kBarTop + kAnimationGap);
         addChild(armature, 1);
         if (armature->getAnimation()) armature->getAnimation()->playWithIndex(0, -1, 1);
         animation_ = armature;

@@ -28,7 +28,7 @@ public:
     static constexpr float kBarTop = 8;      // below the window centre
     static constexpr float kPercentY = 60;   // the percentage, below the window centre
     static constexpr float kTipBottom = 44;
-    static constexpr float kAnimationLift = 130;
+    static constexpr float kAnimationGap = 24; // the animation's lowest point above the bar
 
     static RoomLoadingLayer* create(const engine::Size& size, int kind);
     bool initWithKind(const engine::Size& size, int kind);

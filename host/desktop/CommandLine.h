@@ -3,6 +3,8 @@
 
 #include "engine/platform/Application.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -11,6 +13,8 @@ struct CommandLine {
     engine::RunOptions run;
     // Play without an account: no login and no session on the game port.
     bool visitor = false;
+    // Seeds the game's random source (faces thrown, avatar behaviour) so that runs repeat.
+    std::optional<uint32_t> seed;
     // Print the usage and stop.
     bool help = false;
 

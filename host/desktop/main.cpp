@@ -2,8 +2,11 @@
 // (which applies --headless and --data-dir itself).
 #include "game/account/AccountLaunch.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/DialogScriptPoints.h"
+#include "game/avatar/CharacterAI.h"
 #include "game/catalogue/CatalogueLaunch.h"
 #include "game/protocol/ProtocolLaunch.h"
+#include "game/room/RoomScriptPoints.h"
 #include "host/desktop/CommandLine.h"
 #include "host/desktop/DesktopHostServices.h"
 
@@ -30,9 +33,14 @@ int main(int argc, char** argv)
     // would use it fails quietly, as it does when the server cannot be reached.
     if (!line.visitor) services.enableNetwork();
 
+    if (line.seed) CharacterAI::setRandomSeed(*line.seed);
+
     installCatalogueLaunchHooks();
     installProtocolLaunchHooks();
     installAccountLaunchHooks(line.visitor);
+    // Points that run scripts name: rooms, dialogs, the editor (registered by the editor).
+    registerRoomScriptPoints();
+    registerDialogScriptPoints();
 
     AppDelegate app;
     int status = app.run(line.run);

@@ -121,6 +121,13 @@ TEST_F(PlayerPageTest, OnlyThisServersUploadsAreReportedAndPagesCanBeMissing)
         EXPECT_EQ(app->storage().findUser(uidOf(kAlice))->roleUrl, avatar);
         EXPECT_EQ(app->storage().findUser(uidOf(kAlice))->roomUrl, "");
     }
+    // The game reports an upload as it fetches it, with ".png": kept as handed out.
+    const std::string next = uploaded(pngOf());
+    ASSERT_EQ(reportPictures(next + ".png", ""), 0);
+    EXPECT_EQ(app->storage().findUser(uidOf(kAlice))->roleUrl, next);
+    EXPECT_NE(client().Get("/p/10001")->body.find("src=\"" + next.substr(config.baseUrl.size()) + ".png\""),
+              std::string::npos);
+    EXPECT_EQ(reportPictures(next + ".png.png", ""), kResultBadRequest);
     for (const char* path : {"/p/77777", "/p/10006"}) { // no account; an account without a role
         auto res = client().Get(path);
         EXPECT_EQ(res->status, 404) << path;

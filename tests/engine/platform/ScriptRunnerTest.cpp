@@ -1,6 +1,8 @@
 // Script parsing and the frames, touches and shots a script produces.
 #include "engine/platform/ScriptRunner.h"
 
+#include "engine/platform/ScriptPoints.h"
+
 #include "tests/support/ScratchDirectory.h"
 #include "tests/support/TempDirectory.h"
 
@@ -319,6 +321,100 @@ TEST(ScriptRunnerTest, AwaitTimesOutWithTheLineAndStopsTheRun)
     EXPECT_NE(error.find("negative duration"), std::string::npos) << error;
     EXPECT_FALSE(runner.parse("await f 1 2", &error));
     EXPECT_NE(error.find("await takes 0 or 1 numbers"), std::string::npos) << error;
+}
+
+// Touch 0 held across commands: down, moves evenly spaced one per frame, up; shots between.
+TEST(ScriptRunnerTest, DownMoveUpHoldTheTouchAcrossCommands)
+{
+    RecordingHost host;
+    auto calls = runScript("down 0 0\nmove 30 0 0.05\nshot middle\nmove 30 30 0\nup 30 30\n", host);
+    EXPECT_EQ(calls, (std::vector<std::string>{"began 0 0,0", "frame", "moved 0 10,0", "frame", "moved 0 20,0",
+                                               "frame", "moved 0 30,0", "frame", "shot middle.png", "moved 0 30,30",
+                                               "frame", "ended 0 30,30", "frame"}));
+    RecordingHost byDefault;
+    calls = runScript("down 0 0\nmove 15 0\nup 15 0\n", byDefault);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "frame"), 1 + 15 + 1) << "0.25 s of moves";
+}
+
+TEST(ScriptRunnerTest, NamedPointsAreResolvedWhenTheCommandRuns)
+{
+    int asked = 0;
+    std::vector<std::string> lastArgs;
+    engine::registerScriptPoint("spot", [&](const std::vector<std::string>& args, engine::Vec2& out) {
+        ++asked;
+        lastArgs = args;
+        if (args.size() == 1 && args[0] == "gone") return false;
+        out = {float(10 * asked), 5};
+        return true;
+    });
+    RecordingHost host;
+    engine::ScriptRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.parse("wait 0.01\ntap @spot:a,b\ndrag @spot 40 40 0\n", &error)) << error;
+    EXPECT_EQ(asked, 0) << "nothing is resolved while parsing";
+    EXPECT_TRUE(runner.run(host, testing_support::scratchDirectory() + "script_shots"));
+    EXPECT_EQ(lastArgs, std::vector<std::string>{});
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"frame", "began 0 10,5", "frame", "ended 0 10,5", "frame",
+                                                    "began 0 20,5", "frame", "moved 0 40,40", "frame",
+                                                    "ended 0 40,40", "frame"}));
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c : {Case{"wait 0.02\ntap @spot:gone\nshot never\n", "script line 2: @spot:gone is not on screen"},
+                          Case{"tap @nowhere:1\n", "script line 1: @nowhere:1 names no known point"},
+                          Case{"up 1 1\n", "script line 1: up needs touch 0 down"},
+                          Case{"move 1 1\n", "script line 1: move needs touch 0 down"},
+                          Case{"down 1 1\ndown 2 2\n", "script line 2: touch 0 is already down"}}) {
+        RecordingHost failing;
+        engine::ScriptRunner failed;
+        ASSERT_TRUE(failed.parse(c.text, &error)) << c.text << ": " << error;
+        EXPECT_FALSE(failed.run(failing, testing_support::scratchDirectory() + "script_shots")) << c.text;
+        EXPECT_EQ(failed.getError(), c.error);
+        EXPECT_EQ(std::count(failing.calls.begin(), failing.calls.end(), "shot never.png"), 0) << "the run stops";
+    }
+    engine::registerScriptPoint("spot", nullptr);
+    EXPECT_FALSE(engine::hasScriptPoint("spot"));
+}
+
+TEST(ScriptRunnerTest, PointCommandsRefuseMalformedLines)
+{
+    struct Case {
+        const char* text;
+        const char* message; // nullptr: accepted
+    };
+    for (const Case& c : {Case{"down", "line 1: down takes 2 numbers"},
+                          Case{"down 1", "line 1: down takes 2 numbers"},
+                          Case{"down 1 2 3", "line 1: down takes 2 numbers"},
+                          Case{"up @a:1 2", "line 1: up takes 2 numbers"},
+                          Case{"move 1 2 3 4", "line 1: move takes 2 or 3 numbers"},
+                          Case{"move @p -1", "line 1: negative duration"},
+                          Case{"move 1 x", "line 1: 'x' is not a number"},
+                          Case{"tap @", "line 1: '@' names no point"},
+                          Case{"tap @:1", "line 1: '@:1' names no point"},
+                          Case{"drag @a", "line 1: drag takes 4 or 5 numbers"},
+                          Case{"tap @a extra", "line 1: unexpected 'extra'"},
+                          Case{"move @p 40000000", "move goes beyond the frame counter's range"},
+                          Case{"down @widget:44\nmove @tile:3,4 0.5\nup @item:100,0\ndrag 1 2 @card:3 0.1", nullptr},
+                          Case{"tap @dialog:done\ndrag @ring:move 10 20", nullptr}}) {
+        engine::ScriptRunner runner;
+        std::string error;
+        const bool parsed = runner.parse(c.text, &error);
+        if (!c.message) {
+            EXPECT_TRUE(parsed) << c.text << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(parsed) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << ": " << error;
+    }
+    engine::ScriptRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.parse("tap @tile:3,4\n", &error));
+    ASSERT_EQ(runner.getCommands().size(), 1u);
+    const auto& point = runner.getCommands()[0].points.at(0);
+    EXPECT_EQ(point.name, "tile");
+    EXPECT_EQ(point.args, (std::vector<std::string>{"3", "4"}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/AtlasLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "game/app/DialogLayer.h"
@@ -180,7 +181,9 @@ TEST_F(RoomLoadSceneTest, PlayerWithoutRoleGoesToRoleCreation)
 TEST_F(RoomLoadSceneTest, VisitorModeReachesTheHomeRoomWithoutRequests)
 {
     CharacterManager::getInstance()->setVisitorMode(true);
-    engine::UserDefault::getInstance()->setStringForKey(role_store_key, ",x,,0,");
+    // A hand-edited key: junk, a default ID, a number beyond 32 bits, and two real items.
+    engine::UserDefault::getInstance()->setStringForKey(
+        role_store_key, "abc,,12x,9000,99999999999999999999,210100001,,0,210200002,");
     RoomLoadConfig config(0);
     config.loadRole = true;
     RoomLoadScene* scene = run(config);
@@ -191,7 +194,9 @@ TEST_F(RoomLoadSceneTest, VisitorModeReachesTheHomeRoomWithoutRequests)
     EXPECT_EQ(role.nickname, "未登录");
     EXPECT_EQ(role.part6, 300010002);
     EXPECT_EQ(role.part11, 300040000);
-    EXPECT_TRUE(role.finery.empty()) << "pieces that are no positive number wear nothing";
+    ASSERT_EQ(role.finery.size(), 2u) << "only whole numbers above 10000 within 32 bits are worn";
+    EXPECT_EQ(role.finery[0].itemId, 210100001);
+    EXPECT_EQ(role.finery[1].itemId, 210200002);
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     ASSERT_NE(running, nullptr);
     bool home = false;
@@ -211,6 +216,24 @@ TEST_F(RoomLoadSceneTest, LoadingLayerClampsAndKeepsTheBarAtFivePercentAtLeast)
         layer->setProgress(row.in);
         EXPECT_EQ(layer->getProgress(), row.shown);
         EXPECT_FLOAT_EQ(layer->getBar()->getPercent(), row.bar);
+    }
+}
+
+TEST_F(RoomLoadSceneTest, LoadingAnimationStaysAboveTheBarAndOnScreen)
+{
+    const engine::Size screen{1136, 640};
+    for (int kind : {RoomLoadingLayer::kOwnRoomKind, RoomLoadingLayer::kOtherRoomKind}) {
+        RoomLoadingLayer* layer = RoomLoadingLayer::create(screen, kind);
+        ASSERT_NE(layer, nullptr);
+        layer->retain();
+        layer->startAnimation();
+        ASSERT_NE(layer->getAnimation(), nullptr) << kind;
+        const engine::Rect animation = layer->getAnimation()->getBoundingBox();
+        EXPECT_GT(animation.getMinY(), layer->getBarBackground()->getBoundingBox().getMaxY()) << kind;
+        EXPECT_GT(animation.getMinY(), layer->getPercentLabel()->getBoundingBox().getMaxY()) << kind;
+        EXPECT_LT(animation.getMaxY(), screen.height) << kind;
+        layer->releaseAnimation();
+        layer->release();
     }
 }
 

@@ -25,7 +25,7 @@ Parsed parse(std::vector<const char*> args)
 TEST(CommandLineTest, TakesEveryOptionOfTheUsage)
 {
     Parsed p = parse({"--visitor", "--headless", "--script", "s.txt", "--shots", "out", "--data-dir", "/tmp/d",
-                      "--frames", "10", "--seconds", "2.5", "--fixed-dt"});
+                      "--frames", "10", "--seconds", "2.5", "--fixed-dt", "--seed", "4294967295"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_TRUE(p.line.visitor);
     EXPECT_FALSE(p.line.help);
@@ -33,9 +33,11 @@ TEST(CommandLineTest, TakesEveryOptionOfTheUsage)
     EXPECT_EQ(p.line.run.scriptFile, "s.txt");
     EXPECT_EQ(p.line.run.frameLimit, 10);
     EXPECT_TRUE(p.line.run.rest.empty());
+    EXPECT_EQ(p.line.seed, 4294967295u);
 
     Parsed plain = parse({});
     ASSERT_TRUE(plain.ok);
+    EXPECT_FALSE(plain.line.seed.has_value());
     EXPECT_FALSE(plain.line.visitor);
     EXPECT_FALSE(plain.line.run.headless);
 
@@ -47,7 +49,7 @@ TEST(CommandLineTest, TakesEveryOptionOfTheUsage)
     // Every option the parser takes is in the usage.
     const std::string usage = host::CommandLine::usage();
     for (const char* option : {"--headless", "--script FILE", "--shots DIR", "--data-dir DIR", "--frames N",
-                               "--seconds S", "--fixed-dt", "--visitor", "--help"})
+                               "--seconds S", "--fixed-dt", "--visitor", "--seed N", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -66,6 +68,10 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnow)
         {{"--frames", "2.5"}, "--frames needs a count"},
         {{"--frames", "-3"}, "--frames needs a count"},
         {{"--seconds", "inf"}, "--seconds needs a number"},
+        {{"--seed"}, "--seed needs a whole number"},
+        {{"--seed", "-1"}, "--seed needs a whole number"},
+        {{"--seed", "4294967296"}, "--seed needs a whole number"},
+        {{"--seed", "12x"}, "--seed needs a whole number"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);
