@@ -174,7 +174,9 @@ TEST_F(DownloadTest, ListsInstalledUnderARelativeDataDirectoryAreKeptAcrossStart
         table().setServerResListTable(lists);
         notifications_.events.clear();
         const size_t fetched = table().checkAndDownloadResList("lists").size();
-        if (fetched > 0) EXPECT_TRUE(waitForEvents(fetched + 1));
+        if (fetched > 0) {
+            EXPECT_TRUE(waitForEvents(fetched + 1));
+        }
         return fetched;
     };
 
