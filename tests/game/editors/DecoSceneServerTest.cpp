@@ -153,12 +153,13 @@ void tapNode(engine::Node* node)
     stepFrames(2);
 }
 
-TEST_F(DecoSceneServerTest, EditsSavedToTheServerComeBackWithTheRoom)
+// Logs the demo player in and opens the editor from the home room's menu and button 44.
+void openEditor(LoginScene* login, DecoScene*& editor)
 {
-    login_->showPanel();
-    login_->getAccountField()->setString("10002");
-    login_->getPasswordField()->setString(ServerProcess::kDemoPassword);
-    login_->onLogin();
+    login->showPanel();
+    login->getAccountField()->setString("10002");
+    login->getPasswordField()->setString(ServerProcess::kDemoPassword);
+    login->onLogin();
     MyRoomScene* home = nullptr;
     ASSERT_TRUE(play([&] {
         home = layerOf<MyRoomScene>(engine::Director::getInstance()->getRunningScene());
@@ -168,11 +169,17 @@ TEST_F(DecoSceneServerTest, EditsSavedToTheServerComeBackWithTheRoom)
     tapNode(home->getLayout()->seekWidgetByTag(MyRoomScene::kMenuButton));
     stepFrames(30);
     tapNode(home->getLayout()->seekWidgetByTag(MyRoomScene::kDecorateButton));
-    DecoScene* editor = nullptr;
     ASSERT_TRUE(play([&] {
         editor = DecoScene::fromScene(engine::Director::getInstance()->getRunningScene());
         return editor != nullptr && !engine::Director::getInstance()->isInTransition();
     }));
+}
+
+TEST_F(DecoSceneServerTest, EditsSavedToTheServerComeBackWithTheRoom)
+{
+    DecoScene* editor = nullptr;
+    openEditor(login_, editor);
+    if (HasFatalFailure()) return;
     editor->scrollLayerClicked({}, {});
 
     // Delete the first decoration that carries nothing and is no fern (the count of its id must
