@@ -5,6 +5,7 @@
 #include "server/ServerLog.h"
 
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -174,6 +175,9 @@ private:
 
     void close()
     {
+        // The place is given back before the peer can see the close, so a client that
+        // reconnects at once is not refused for a connection that is already going.
+        _slot.reset();
         beast::error_code ec;
         _stream.socket().shutdown(tcp::socket::shutdown_both, ec);
         _stream.close();
@@ -263,7 +267,10 @@ void HttpListener::stop()
 
 void HttpListener::accept()
 {
-    _acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    // Each connection runs on its own strand: the pool has many threads, and a stream's read
+    // limit fires on its timer while a read or write of the same stream may be completing;
+    // unserialised, the two close and use one socket at once.
+    _acceptor.async_accept(net::make_strand(_io), [this](beast::error_code ec, tcp::socket socket) {
         if (!_acceptor.is_open())
             return;
         if (ec) {

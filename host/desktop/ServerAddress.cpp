@@ -10,6 +10,8 @@ namespace host {
 
 namespace {
 constexpr const char* kWebHostKey = "kWebHost";
+// The web host as the last LUMICOT_SERVER set it (empty: the stored one is the player's own).
+constexpr const char* kBorrowedWebHostKey = "kWebHostFromServerSetting";
 }
 
 bool ServerAddress::isLoopback() const
@@ -46,6 +48,22 @@ ServerAddress configuredServerAddress()
     const std::string stored = engine::UserDefault::getInstance()->getStringForKey(kWebHostKey);
     if (!stored.empty() && parseServerAddress(stored, address)) return address;
     return ServerAddress{};
+}
+
+void adoptServerAddressAsWebHost()
+{
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    const char* configured = std::getenv("LUMICOT_SERVER");
+    if (configured && *configured) {
+        const std::string base = configuredServerAddress().httpBase();
+        if (store->getStringForKey(kWebHostKey) != base) store->setStringForKey(kWebHostKey, base);
+        if (store->getStringForKey(kBorrowedWebHostKey) != base) store->setStringForKey(kBorrowedWebHostKey, base);
+        return;
+    }
+    if (!store->hasKey(kBorrowedWebHostKey)) return;
+    if (store->getStringForKey(kWebHostKey) == store->getStringForKey(kBorrowedWebHostKey))
+        store->deleteValueForKey(kWebHostKey);
+    store->deleteValueForKey(kBorrowedWebHostKey);
 }
 
 } // namespace host

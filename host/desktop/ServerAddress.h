@@ -18,6 +18,11 @@ struct ServerAddress {
 // development server's own rule. Nothing else is accepted: an address without a port or with
 // another scheme falls back to the default.
 ServerAddress configuredServerAddress();
+// Makes the stored web host ("kWebHost", which the game builds picture and page addresses from)
+// the server this host talks to when LUMICOT_SERVER names it. A web host put there that way is
+// marked as borrowed and dropped again on a run without LUMICOT_SERVER, so one such run never
+// pins later ones to its server; a web host the player stored is left alone then.
+void adoptServerAddressAsWebHost();
 // The same rule over a given text; false when the text is not "http://host:port".
 bool parseServerAddress(const std::string& text, ServerAddress& address);
 

@@ -1,5 +1,6 @@
 // The desktop game: command line, host services and start-up hooks, then the application
 // (which applies --headless and --data-dir itself).
+#include "engine/platform/FileUtils.h"
 #include "game/account/AccountLaunch.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/DialogScriptPoints.h"
@@ -9,6 +10,7 @@
 #include "game/room/RoomScriptPoints.h"
 #include "host/desktop/CommandLine.h"
 #include "host/desktop/DesktopHostServices.h"
+#include "host/desktop/ServerAddress.h"
 
 #include <cstdio>
 #include <string>
@@ -25,6 +27,11 @@ int main(int argc, char** argv)
         std::fputs(host::CommandLine::usage(), stdout);
         return 0;
     }
+
+    // The settings live in the data directory, so it is in place before the web host is read:
+    // the game's own addresses must name the server this host talks to.
+    if (!line.run.dataDir.empty()) engine::FileUtils::getInstance()->setWritablePath(line.run.dataDir);
+    host::adoptServerAddressAsWebHost();
 
     host::DesktopHostServices services;
     services.setVisitor(line.visitor);

@@ -62,39 +62,44 @@ TEST_F(NewPlayerPlayTest, ANewPlayerMakesARoleAndArrivesInItsRoom)
     for (const std::string* tap : {&play, &account, &password, &login, &female, &done, &finish})
         ASSERT_FALSE(tap->empty());
 
-    testing_support::TempDirectory temp;
-    const fs::path work = temp.path();
-    fs::create_directories(work / "data");
-    ServerProcess server((work / "server").string());
-    ASSERT_TRUE(server.start());
-    // The game's web host is this server: the role's picture address names it.
-    std::ofstream(work / "data" / "UserDefault.json") << "{\"kWebHost\": \"" << server.httpBase() << "\"}";
+    // With the web host stored, and with a fresh data directory where only LUMICOT_SERVER names
+    // the server (on a free port, not the default one): the role's picture address must name it.
+    for (const bool webHostStored : {true, false}) {
+        SCOPED_TRACE(webHostStored ? "web host stored" : "fresh data directory");
+        testing_support::TempDirectory temp;
+        const fs::path work = temp.path();
+        fs::create_directories(work / "data");
+        ServerProcess server((work / "server").string());
+        ASSERT_TRUE(server.start());
+        if (webHostStored)
+            std::ofstream(work / "data" / "UserDefault.json") << "{\"kWebHost\": \"" << server.httpBase() << "\"}";
 
-    const std::string script = "wait 1\n" + play + "wait 1\n" + account + "type 10006\n" + password + "type " +
-                               ServerProcess::kDemoPassword + "\nkey return\n" + login + "await " +
-                               (work / "gender").string() + " 60\nwait 1\nshot gender\n" + female +
-                               "wait 1.5\nshot style\n" + done + "wait 2\nshot finish\n" + finish + "await " +
-                               (work / "home").string() + " 60\nwait 2\nshot home\n";
-    std::ofstream(work / "script.txt") << script;
-    const e2e::ScriptedRun run = e2e::runScripted(
-        work,
-        {"--headless", "--seed", "3", "--script", (work / "script.txt").string(), "--shots", (work / "shots").string(),
-         "--data-dir", (work / "data").string()},
-        {"LUMICOT_SERVER=" + server.httpBase()},
-        {{"no role yet, off to role creation", 1, work / "gender"}, {"MyRoomScene: enter", 1, work / "home"}});
-    const fs::path kept = fs::path(LUMICOT_BINARY_DIR) / "shots" / "e2e_new_player";
-    fs::create_directories(kept);
-    if (fs::is_directory(work / "shots")) fs::copy(work / "shots", kept, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-    ASSERT_EQ(run.status, 0) << run.log;
-    EXPECT_NE(run.log.find("CreateFinishScene::createRoleCallback"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("MyRoomScene: enter"), std::string::npos);
+        const std::string script = "wait 1\n" + play + "wait 1\n" + account + "type 10006\n" + password + "type " +
+                                   ServerProcess::kDemoPassword + "\nkey return\n" + login + "await " +
+                                   (work / "gender").string() + " 60\nwait 1\nshot gender\n" + female +
+                                   "wait 1.5\nshot style\n" + done + "wait 2\nshot finish\n" + finish + "await " +
+                                   (work / "home").string() + " 60\nwait 2\nshot home\n";
+        std::ofstream(work / "script.txt") << script;
+        const e2e::ScriptedRun run = e2e::runScripted(
+            work,
+            {"--headless", "--seed", "3", "--script", (work / "script.txt").string(), "--shots", (work / "shots").string(),
+             "--data-dir", (work / "data").string()},
+            {"LUMICOT_SERVER=" + server.httpBase()},
+            {{"no role yet, off to role creation", 1, work / "gender"}, {"MyRoomScene: enter", 1, work / "home"}});
+        const fs::path kept = fs::path(LUMICOT_BINARY_DIR) / "shots" / (webHostStored ? "e2e_new_player" : "e2e_new_player_fresh");
+        fs::create_directories(kept);
+        if (fs::is_directory(work / "shots")) fs::copy(work / "shots", kept, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_NE(run.log.find("CreateFinishScene::createRoleCallback"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("MyRoomScene: enter"), std::string::npos);
 
-    // The server holds the role under the account's name: its player page exists now.
-    httplib::Client client("127.0.0.1", server.httpPort());
-    auto page = client.Get("/p/10006");
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->status, 200);
-    EXPECT_NE(page->body.find("新来的"), std::string::npos);
+        // The server holds the role under the account's name: its player page exists now.
+        httplib::Client client("127.0.0.1", server.httpPort());
+        auto page = client.Get("/p/10006");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+        EXPECT_NE(page->body.find("新来的"), std::string::npos);
+    }
 }
 
 } // namespace

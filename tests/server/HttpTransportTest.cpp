@@ -62,6 +62,15 @@ public:
         return ec == asio::error::eof || ec == asio::error::connection_reset;
     }
 
+    // Says it is done and waits until the server has let the connection go, so the next
+    // connection of this address finds its place free.
+    bool hangUp()
+    {
+        boost::system::error_code ec;
+        _socket.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+        return closedByServer();
+    }
+
     static std::string lowered(std::string text)
     {
         for (char& c : text)
@@ -174,6 +183,7 @@ TEST_F(HttpTransportTest, EveryRefusalIsJsonWithItsStatus)
         if (c.status == 405) {
             EXPECT_NE(RawHttp::lowered(answer.head).find("allow: "), std::string::npos) << c.what;
         }
+        EXPECT_TRUE(http.hangUp()) << c.what;
     }
 }
 

@@ -36,10 +36,12 @@
 #include "host/desktop/DesktopHostServices.h"
 #include "tests/game/scenes/DesktopServicesOnServer.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -118,15 +120,22 @@ protected:
         RenderTest::TearDown();
     }
 
-    // Frames run (at 1/60 s each) while the host's thread answers, until `done`.
+    // Frames run (at 1/60 s each) while the host's thread answers, until `done`. Given up only
+    // once `seconds` of game time have been played and as long has passed on the clock: a walk or
+    // a timed step is measured in frames, a server reply in real time, and a loaded machine
+    // slows the frames down without making either wait any shorter.
     static bool play(const std::function<bool()>& done, int seconds = 20)
     {
-        return pumpUntil(
-            [&] {
-                stepFrames(1);
-                return done();
-            },
-            std::chrono::seconds(seconds));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (int frame = 1;; ++frame) {
+            engine::drainMainThreadQueue();
+            stepFrames(1);
+            if (done())
+                return true;
+            if (frame >= seconds * 60 && std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     // Signs Alice in and walks into `room` through the loading screen, as a visit does.

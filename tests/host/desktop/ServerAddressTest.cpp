@@ -64,4 +64,46 @@ TEST(ServerAddressTest, EnvironmentThenSettingThenDefault)
     engine::UserDefault::destroyInstance();
 }
 
+// The game builds the new role's picture address from the stored web host: under LUMICOT_SERVER
+// that has to be the server in use, and a run without it must not keep a borrowed one.
+TEST(ServerAddressTest, TheWebHostFollowsTheServerInUse)
+{
+    testing_support::TempDirectory dir;
+    engine::FileUtils::getInstance()->setWritablePath(dir.path());
+    engine::UserDefault::destroyInstance();
+    auto webHost = [] { return engine::UserDefault::getInstance()->getStringForKey("kWebHost", "(default)"); };
+    auto restart = [] { engine::UserDefault::destroyInstance(); };
+
+    setenv("LUMICOT_SERVER", "http://127.0.0.1:9300/", 1);
+    host::adoptServerAddressAsWebHost();
+    EXPECT_EQ(webHost(), "http://127.0.0.1:9300");
+    restart();
+    EXPECT_EQ(webHost(), "http://127.0.0.1:9300") << "stored, not only held in memory";
+
+    setenv("LUMICOT_SERVER", "not an address", 1);
+    host::adoptServerAddressAsWebHost();
+    EXPECT_EQ(webHost(), "http://127.0.0.1:8700") << "the server in use is then the development server";
+
+    setenv("LUMICOT_SERVER", "http://127.0.0.1:9300", 1);
+    host::adoptServerAddressAsWebHost();
+    unsetenv("LUMICOT_SERVER");
+    restart();
+    host::adoptServerAddressAsWebHost();
+    EXPECT_EQ(webHost(), "(default)") << "a borrowed web host goes with the setting that brought it";
+    EXPECT_EQ(host::configuredServerAddress().httpBase(), "http://127.0.0.1:8700");
+
+    // The player's own web host stays, with or without a run under LUMICOT_SERVER before.
+    engine::UserDefault::getInstance()->setStringForKey("kWebHost", "http://10.0.0.5:9100");
+    host::adoptServerAddressAsWebHost();
+    EXPECT_EQ(webHost(), "http://10.0.0.5:9100");
+    setenv("LUMICOT_SERVER", "http://127.0.0.1:9300", 1);
+    host::adoptServerAddressAsWebHost();
+    EXPECT_EQ(webHost(), "http://127.0.0.1:9300");
+    engine::UserDefault::getInstance()->setStringForKey("kWebHost", "http://10.0.0.6:9100"); // changed since
+    unsetenv("LUMICOT_SERVER");
+    host::adoptServerAddressAsWebHost();
+    EXPECT_EQ(webHost(), "http://10.0.0.6:9100");
+    restart();
+}
+
 } // namespace
