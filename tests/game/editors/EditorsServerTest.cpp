@@ -152,7 +152,7 @@ protected:
         return pumpUntil([&] {
             lumicot::test::stepFrames(1);
             return done();
-        }, std::chrono::seconds(20));
+        }, std::chrono::seconds(60)); // a login and a room load on a loaded machine
     }
     static void frames(int n)
     {

@@ -78,6 +78,9 @@ protected:
 
     virtual std::vector<std::string> serverSettings() const { return {}; }
     virtual std::chrono::milliseconds heartbeat() const { return std::chrono::seconds(30); }
+    // Short, so the frozen-server cases end quickly; fixtures that check no time-out wait longer,
+    // since a password check on a loaded machine can take more than this.
+    virtual std::chrono::milliseconds replyTimeout() const { return std::chrono::milliseconds(1500); }
 
     std::unique_ptr<host::DesktopHostServices> makeServices()
     {
@@ -87,7 +90,7 @@ protected:
         settings.address.gamePort = server->gamePort();
         settings.tokenFile = dir / "session.token";
         settings.codePictureFile = dir / "verify-code.png";
-        settings.replyTimeout = std::chrono::milliseconds(1500);
+        settings.replyTimeout = replyTimeout();
         settings.heartbeatInterval = heartbeat();
         auto made = std::make_unique<host::DesktopHostServices>();
         made->attachNetwork(std::make_unique<host::DesktopNetwork>(settings, host::DesktopNetwork::hostBridge()));
@@ -308,6 +311,7 @@ TEST_F(HeartbeatTest, HeartbeatsKeepAnIdleConnectionOpen)
 class VerificationCodeTest : public DesktopNetworkTest {
 protected:
     std::vector<std::string> serverSettings() const override { return {"--fixed-verify-code", "4071"}; }
+    std::chrono::milliseconds replyTimeout() const override { return std::chrono::seconds(10); }
     void SetUp() override
     {
         DesktopNetworkTest::SetUp();
