@@ -133,6 +133,7 @@ struct Stage {
                 table = sprite;
         }
         if (!table) fail("the room holds no table");
+        tableStart = table->getObjectTileRect().origin;
         path = walk(room, table);
         // The first programmatic step picks the table up: selection, grids, overlays and ring.
         table->moveOffset({0, 0});
@@ -180,6 +181,7 @@ struct Stage {
     DecoScene* editor = nullptr;
     IsometricScene* room = nullptr;
     DecorationSprite* table = nullptr;
+    engine::Vec2 tableStart;
     std::vector<engine::Vec2> path;
     size_t next = 0;
     int freeSteps = 0, blockedSteps = 0, raisedSteps = 0;
@@ -276,8 +278,8 @@ public:
             return times.count(a) && times.count(b) && times[b] > 0 ? times[a] / times[b] : 0.0;
         };
         const engine::Rect f = s.table->getObjectTileRect();
-        std::printf("bench_editor: table %d (%g x %g, %zu items on it) at (%g, %g)\n", s.table->getDecorationId(),
-                    f.size.width, f.size.height, s.table->getTopSprites().size(), f.getMinX(), f.getMinY());
+        std::printf("bench_editor: table %d (%g x %g, %zu items on it), walk from (%g, %g)\n", s.table->getDecorationId(),
+                    f.size.width, f.size.height, s.table->getTopSprites().size(), s.tableStart.x, s.tableStart.y);
         std::printf("bench_editor: walk of %zu one-tile steps, %d free, %d blocked, %d on a support\n", s.path.size(),
                     s.freeSteps, s.blockedSteps, s.raisedSteps);
         std::printf("bench_editor: drag step %.1f us, full re-sort %.1f us (CPU), drag step / full re-sort %.2fx "
