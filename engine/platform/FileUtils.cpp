@@ -257,7 +257,17 @@ std::string FileUtils::getWritablePath() const
 
 void FileUtils::setWritablePath(const std::string& path)
 {
-    writablePath_ = withTrailingSlash(path);
+    // Kept absolute: a relative path would be looked up through the search paths by every
+    // read and existence check, while writes land beside the working directory, so the game
+    // could not find what it wrote.
+    std::string absolute = path;
+    if (!absolute.empty() && !isAbsolutePath(absolute)) {
+        if (char* cwd = ::getcwd(nullptr, 0)) {
+            absolute = withTrailingSlash(cwd) + absolute;
+            std::free(cwd);
+        }
+    }
+    writablePath_ = withTrailingSlash(absolute);
     if (!writablePath_.empty() && !createDirectory(writablePath_, 0700)) {
         log("FileUtils: cannot create the writable directory");
     }

@@ -128,10 +128,10 @@ void ResTable::init()
     readMaterialList(localMaterials, localMaterials_, false, true, true);
 }
 
-void ResTable::readCategoryList(const std::string& path, CategoryLists& target, bool internal, bool setVersion)
+bool ResTable::readCategoryList(const std::string& path, CategoryLists& target, bool internal, bool setVersion)
 {
     rapidjson::Document doc = readPlainJson(path);
-    if (!doc.IsObject()) return;
+    if (!doc.IsObject()) return false;
     const std::pair<const char*, CategoryList*> sections[] = {
         {"decoration", &target.decoration}, {"face", &target.face}, {"cloth", &target.cloth}};
     for (const auto& [key, list] : sections) {
@@ -149,13 +149,14 @@ void ResTable::readCategoryList(const std::string& path, CategoryLists& target, 
     if (setVersion && json::member(doc, "version") && doc["version"].IsInt()) {
         versions_["category"] = doc["version"].GetInt();
     }
+    return true;
 }
 
-void ResTable::readMaterialList(const std::string& path, MaterialMaps& target, bool internal,
+bool ResTable::readMaterialList(const std::string& path, MaterialMaps& target, bool internal,
                                 bool readConfigurations, bool setVersion)
 {
     rapidjson::Document doc = readPlainJson(path);
-    if (!doc.IsObject()) return;
+    if (!doc.IsObject()) return false;
     if (const rapidjson::Value* list = json::member(doc, "decoration"); list && list->IsArray()) {
         loadDecorations(*list, target.decoration, internal, readConfigurations);
     }
@@ -168,6 +169,7 @@ void ResTable::readMaterialList(const std::string& path, MaterialMaps& target, b
     if (setVersion && json::member(doc, "version") && doc["version"].IsInt()) {
         versions_["material"] = doc["version"].GetInt();
     }
+    return true;
 }
 
 void ResTable::loadDecorations(const rapidjson::Value& list, MaterialMap& target, bool internal,
@@ -339,8 +341,18 @@ int ResTable::getMyRewardPriority(int id) const
 
 bool ResTable::updateLocalResList(const std::string& name)
 {
+    return adoptFreshList(name) != FreshList::NotAList;
+}
+
+// A fresh list that cannot be read is not adopted: taking its version with empty lists would
+// wipe the player's catalogue and, the version being current, never fetch it again.
+ResTable::FreshList ResTable::adoptFreshList(const std::string& name)
+{
     if (name == "category") {
-        readCategoryList(getCategoryPath(ResLocationFresh), freshCategories_, false, false);
+        if (!readCategoryList(getCategoryPath(ResLocationFresh), freshCategories_, false, false)) {
+            engine::log("ResTable: the fresh category list cannot be read; the local one is kept");
+            return FreshList::Unreadable;
+        }
         const int serverVersion = getServerResListVersion("category");
         if (versions_["category"] < serverVersion) {
             const std::pair<const CategoryList*, const CategoryList*> kinds[] = {
@@ -360,10 +372,13 @@ bool ResTable::updateLocalResList(const std::string& name)
             versions_["category"] = serverVersion;
             writeResListCategory();
         }
-        return true;
+        return FreshList::Adopted;
     }
     if (name == "material") {
-        readMaterialList(getMaterialPath(ResLocationFresh), freshMaterials_, false, false, false);
+        if (!readMaterialList(getMaterialPath(ResLocationFresh), freshMaterials_, false, false, false)) {
+            engine::log("ResTable: the fresh material list cannot be read; the local one is kept");
+            return FreshList::Unreadable;
+        }
         const int serverVersion = getServerResListVersion("material");
         if (versions_["material"] < serverVersion) {
             for (auto& [id, fresh] : freshMaterials_.decoration) {
@@ -397,9 +412,9 @@ bool ResTable::updateLocalResList(const std::string& name)
             versions_["material"] = serverVersion;
             writeResListMaterial();
         }
-        return true;
+        return FreshList::Adopted;
     }
-    return false;
+    return FreshList::NotAList;
 }
 
 bool ResTable::updateLocalResource(const std::string& name)

@@ -124,9 +124,12 @@ private:
     };
 
     ResTable() = default;
-    void readCategoryList(const std::string& path, CategoryLists& target, bool internal, bool setVersion);
-    void readMaterialList(const std::string& path, MaterialMaps& target, bool internal,
+    // False when the file is missing or not a JSON object; the target is then left as it was.
+    bool readCategoryList(const std::string& path, CategoryLists& target, bool internal, bool setVersion);
+    bool readMaterialList(const std::string& path, MaterialMaps& target, bool internal,
                           bool readConfigurations, bool setVersion);
+    enum class FreshList { NotAList, Adopted, Unreadable };
+    FreshList adoptFreshList(const std::string& name);
     void loadDecorations(const rapidjson::Value& list, MaterialMap& target, bool internal,
                          bool readConfigurations);
     static void loadClothes(const rapidjson::Value& list, ClothMap& target, bool internal, bool face);

@@ -160,8 +160,9 @@ void ResTable::onHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse*
             deleteResource(name, url);
             postResult(response, false);
         } else {
-            if (!updateLocalResList(name)) updateLocalResource(name);
-            postResult(response, true);
+            const FreshList list = adoptFreshList(name);
+            if (list == FreshList::NotAList) updateLocalResource(name);
+            postResult(response, list != FreshList::Unreadable);
         }
     } else {
         postResult(response, false);

@@ -1,6 +1,7 @@
 // The home room's panels in the built game, headless, against a development server process:
 // demo player 阿杰 (account 10002, user 3) opens each panel, visits friends and writes a note.
 #include "tests/e2e/ServedGame.h"
+#include "tests/e2e/ShotPixels.h"
 
 #include "engine/base/Color.h"
 #include "engine/base/RefPtr.h"
@@ -14,34 +15,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::countOther;
+using e2e::countPixels;
 using e2e::LogCue;
+using e2e::Region;
 
 constexpr int64_t kPlayerAccount = 10002;
-
-struct Region {
-    int left, top, right, bottom; // pixels, top row 0
-};
-
-int countPixels(const engine::Image& image, const Region& region, engine::Color4B colour, int tolerance)
-{
-    int count = 0;
-    for (int y = region.top; y < region.bottom; ++y) {
-        for (int x = region.left; x < region.right; ++x) {
-            const uint8_t* p = image.getData() + (size_t(y) * image.getWidth() + x) * 4;
-            if (std::abs(p[0] - colour.r) <= tolerance && std::abs(p[1] - colour.g) <= tolerance &&
-                std::abs(p[2] - colour.b) <= tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
-// Pixels of `image` inside `region` farther than `tolerance` from `colour` on some channel.
-int countOther(const engine::Image& image, const Region& region, engine::Color4B colour, int tolerance)
-{
-    return (region.right - region.left) * (region.bottom - region.top) - countPixels(image, region, colour, tolerance);
-}
 
 // Script lines shared by every run. Places are design points (origin bottom-left) of the
 // buttons as the layouts put them on the 1136 × 640 screen.

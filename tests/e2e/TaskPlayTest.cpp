@@ -4,6 +4,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/Image.h"
+#include "tests/e2e/ShotPixels.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDirectory.h"
 
@@ -16,31 +17,15 @@
 
 namespace {
 
+using e2e::countPixels;
+using e2e::Region;
+
 namespace fs = std::filesystem;
 
 std::string readText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Region {
-    int left, top, right, bottom; // pixels, top row 0
-};
-
-int countPixels(const engine::Image& image, const Region& region, engine::Color4B colour, int tolerance)
-{
-    int count = 0;
-    for (int y = region.top; y < region.bottom; ++y) {
-        for (int x = region.left; x < region.right; ++x) {
-            const uint8_t* p = image.getData() + (size_t(y) * image.getWidth() + x) * 4;
-            if (std::abs(p[0] - colour.r) <= tolerance && std::abs(p[1] - colour.g) <= tolerance &&
-                std::abs(p[2] - colour.b) <= tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
 }
 
 engine::RefPtr<engine::Image> shotOf(const fs::path& work, const std::string& name)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,6 +194,30 @@ TEST_F(FileUtilsTest, WritablePathOverrideIsCreatedAndEndsWithSlash)
     EXPECT_EQ(files()->getWritablePath(), dir_ / "data-dir/");
     EXPECT_TRUE(fs::is_directory(dir_ / "data-dir"));
     files()->setWritablePath(saved);
+}
+
+// Files written under a writable path given relative to the working directory are found
+// again by their full path even when the search paths lead elsewhere.
+TEST_F(FileUtilsTest, RelativeWritablePathIsTakenFromTheWorkingDirectory)
+{
+    const std::string saved = files()->getWritablePath();
+    char* cwd = ::getcwd(nullptr, 0);
+    ASSERT_NE(cwd, nullptr);
+    const std::string previous = cwd;
+    std::free(cwd);
+    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+    fs::create_directories(dir_ / "assets");
+    files()->setSearchPaths({dir_ / "assets"});
+    files()->setWritablePath("data-dir");
+    const std::string writable = files()->getWritablePath();
+    const std::string stored = writable + "stored.json";
+    const bool written = files()->writeStringToFile("{}", stored);
+    ASSERT_EQ(::chdir(previous.c_str()), 0);
+    files()->setWritablePath(saved);
+    EXPECT_EQ(writable, dir_ / "data-dir/");
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(files()->isFileExist(stored));
+    EXPECT_EQ(files()->getStringFromFile(stored), "{}");
 }
 
 TEST_F(FileUtilsTest, TemporariesOfInterruptedWritesAreRemovedAndNothingElse)

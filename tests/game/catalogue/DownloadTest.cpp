@@ -142,6 +142,80 @@ TEST_F(DownloadTest, FreshMaterialListArrivesAsAPackage)
     EXPECT_TRUE(fs::exists(writable("Download/material/material_local.json")));
 }
 
+// The game started with a data directory named relative to where it runs: the lists it
+// installs must be found again by the next start, and a newer list installs over them.
+TEST_F(DownloadTest, ListsInstalledUnderARelativeDataDirectoryAreKeptAcrossStarts)
+{
+    struct WorkingDirectory {
+        std::string saved = fs::current_path().string();
+        ~WorkingDirectory() { fs::current_path(saved); }
+    } restore;
+    fs::current_path(temp_.path());
+    engine::FileUtils::getInstance()->setWritablePath("game");
+
+    const auto categories = [](int version, int id) {
+        return R"({"version": )" + std::to_string(version) + R"(, "decoration": [{"id": )" + std::to_string(id) +
+               R"(, "parent_id": 0, "priority": 1, "description": "new", "version": 1, "min_app_version": 0}],
+                  "face": [], "cloth": []})";
+    };
+    const auto serveLists = [&](int version, int categoryId) {
+        auto category = makeZip(writable("c.zip"), {{"category.json", categories(version, categoryId)}});
+        auto material = makeZip(writable("m.zip"), {{"material.json", R"({"version": )" + std::to_string(version) +
+            R"(, "decoration": [{"id": 5003, "category_id": 31, "description": "fresh"}], "cloth": [], "face": []})"}});
+        const std::string suffix = "-" + std::to_string(version) + ".zip";
+        server_.serve("/category" + suffix, std::string(category.begin(), category.end()));
+        server_.serve("/material" + suffix, std::string(material.begin(), material.end()));
+        return ResTable::ServerResListTable{{"category", {version, server_.url("/category" + suffix)}},
+                                            {"material", {version, server_.url("/material" + suffix)}}};
+    };
+    const auto start = [&](const ResTable::ServerResListTable& lists) {
+        ResTable::destroyInstance();
+        table().init();
+        table().setServerResListTable(lists);
+        notifications_.events.clear();
+        const size_t fetched = table().checkAndDownloadResList("lists").size();
+        if (fetched > 0) {
+            EXPECT_TRUE(waitForEvents(fetched + 1));
+        }
+        return fetched;
+    };
+
+    const auto first = serveLists(8, 91);
+    EXPECT_EQ(start(first), 2u);
+    EXPECT_EQ(notifications_.events, (Events{"succeed category", "succeed material", "done lists"}));
+
+    // The second start finds both lists current and asks for neither.
+    EXPECT_EQ(start(first), 0u);
+    EXPECT_EQ(table().getResListVersion("category"), 8);
+    EXPECT_EQ(table().getResListVersion("material"), 8);
+    EXPECT_EQ(table().getCategoryItemById(91).getDescription(), "new");
+    ASSERT_NE(table().getDecorationItemById(5003), nullptr);
+
+    // Newer lists replace the installed ones in their directories.
+    EXPECT_EQ(start(serveLists(9, 92)), 2u);
+    EXPECT_EQ(notifications_.events, (Events{"succeed category", "succeed material", "done lists"}));
+    EXPECT_EQ(start(first), 0u);
+    EXPECT_EQ(table().getResListVersion("category"), 9);
+    EXPECT_EQ(table().getCategoryItemById(92).getId(), 92);
+    EXPECT_EQ(table().getCategoryItemById(91).getId(), -1);
+}
+
+// A list package whose list does not read is a failed download, not a list of nothing.
+TEST_F(DownloadTest, AListPackageWithAnUnreadableListIsAFailureAndKeepsTheLocalList)
+{
+    table().init();
+    auto bytes = makeZip(writable("c.zip"), {{"category.json", "{\"version\": 9, \"decoration\": ["}});
+    server_.serve("/category-9.zip", std::string(bytes.begin(), bytes.end()));
+    table().setServerResListTable({{"category", {9, server_.url("/category-9.zip")}}});
+    EXPECT_EQ(table().checkAndDownloadResList("lists").size(), 1u);
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(notifications_.events, (Events{"fail category", "done lists"}));
+    EXPECT_EQ(table().getResListVersion("category"), 7);
+    EXPECT_EQ(table().getCategoryItemById(31).getDescription(), "本地椅子");
+    EXPECT_FALSE(fs::exists(writable("Download/category/category_local.json")));
+    EXPECT_EQ(table().getResListRequestes().size(), 1u);
+}
+
 TEST_F(DownloadTest, DroppedRequestsLeaveThePendingSetsSilently)
 {
     auto* client = engine::HttpClient::getInstance();
