@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "game/app/ActivityIndicator.h"
 #include "game/app/EventNames.h"
+#include "game/app/ScreenHooks.h"
 #include "game/app/Toast.h"
 #include "game/avatar/CharacterManager.h"
 #include "game/avatar/ClothingMaterial.h"
@@ -364,14 +365,21 @@ void PresentDetailScene::openPrize()
     }
 }
 
-// The editors are not in this build yet: both return to the home room, where the player
-// finds the prize in the editor's inventory.
+// The screen is made before the gift screens go, so a screen that cannot be built leaves the
+// player at home rather than nowhere.
+static void replaceGiftScreensWith(engine::Scene* screen)
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->popToRootScene();
+    if (screen) director->pushScene(screen);
+}
+
 void PresentDetailScene::displayDecoScene()
 {
-    engine::Director::getInstance()->popToRootScene();
+    replaceGiftScreensWith(screenHooks().createDecorationEditor(true));
 }
 
 void PresentDetailScene::displayClosetScene()
 {
-    engine::Director::getInstance()->popToRootScene();
+    replaceGiftScreensWith(screenHooks().createCloset());
 }

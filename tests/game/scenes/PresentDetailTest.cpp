@@ -1,5 +1,7 @@
 // The detail screen without a server: every prize owned means no request and the toast; a win
-// marks the first matching prize; a prize the catalogue does not know shows no name.
+// marks the first matching prize; a prize the catalogue does not know shows no name; the open
+// button takes the player to the prize's editor.
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/label/Label.h"
@@ -9,6 +11,11 @@
 #include "game/app/Toast.h"
 #include "engine/events/EventDispatcher.h"
 #include "game/app/EventNames.h"
+#include "game/app/ScreenHooks.h"
+#include "game/avatar/CharacterManager.h"
+#include "game/avatar/ClothingMaterial.h"
+#include "game/catalogue/ResTable.h"
+#include "game/room/DecorationItem.h"
 #include "game/protocol/ResponseInfo.h"
 #include "game/protocol/SocketProxy.h"
 #include "game/protocol/messages/KessaHousePack.h"
@@ -22,6 +29,7 @@
 namespace {
 
 using lumicot::test::stepFrames;
+using lumicot::test::tap;
 
 std::vector<std::string>& sentFrames()
 {
@@ -158,3 +166,67 @@ TEST_F(PresentDetailTest, ARetryKeepsThePurchaseIdAndANewPressMakesANewOne)
 }
 
 } // namespace
+
+// The win dialog's open button leaves both gift screens at once (pop to the home scene) and
+// opens the editor that holds the prize, on the prize's category; a prize the catalogue does not
+// know opens nothing.
+TEST_F(PresentDetailTest, TheOpenButtonReplacesTheGiftScreensWithThePrizesEditor)
+{
+    struct Row {
+        int prize;
+        const char* opens; // "editor", "closet" or nothing
+    };
+    for (const Row& row : {Row{100710004, "editor"}, Row{210100001, "closet"}, Row{99999999, nullptr}}) {
+        SCOPED_TRACE(row.prize);
+        std::vector<std::string> opened;
+        // Held here: the hooks hand them out after the frames have drained the autorelease pool.
+        engine::RefPtr<engine::Scene> editor = engine::Scene::create();
+        engine::RefPtr<engine::Scene> closet = engine::Scene::create();
+        screenHooks().createDecorationEditor = [&](bool withInventory) {
+            opened.push_back(withInventory ? "editor with inventory" : "editor");
+            return editor.get();
+        };
+        screenHooks().createCloset = [&] {
+            opened.push_back("closet");
+            return closet.get();
+        };
+        engine::Director* director = engine::Director::getInstance();
+        if (!director->getRunningScene()) director->runWithScene(engine::Scene::create());
+        director->popToRootScene();
+        engine::Scene* home = director->getSceneStack().front();
+        director->pushScene(engine::Scene::create()); // the gift-box screen
+        engine::Scene* scene = engine::Scene::create();
+        PresentDetailScene* detail = PresentDetailScene::create();
+        ASSERT_NE(detail, nullptr);
+        scene->addChild(detail);
+        director->pushScene(scene);
+        stepFrames(2);
+
+        KessaHouse::S2C_BuyLottery reply;
+        reply.prize.itemId = row.prize;
+        CharacterManager::getInstance()->setLastLotteryReply(reply);
+        detail->getWinDialog()->setVisible(true);
+        engine::ui::Widget* open = detail->getWinDialog()->seekWidgetByTag(212);
+        ASSERT_NE(open, nullptr);
+        const engine::Size size = open->getContentSize();
+        tap(open->convertToWorldSpace({size.width / 2, size.height / 2}));
+        stepFrames(2);
+
+        const std::vector<engine::Scene*> stack = director->getSceneStack();
+        if (!row.opens) {
+            EXPECT_TRUE(opened.empty());
+            EXPECT_EQ(stack.size(), 3u) << "nothing happens";
+        } else if (std::string(row.opens) == "editor") {
+            EXPECT_EQ(opened, std::vector<std::string>{"editor with inventory"});
+            EXPECT_EQ(stack, (std::vector<engine::Scene*>{home, editor.get()}));
+            EXPECT_EQ(CharacterManager::getInstance()->getDecorationEditorCategory(),
+                      ResTable::getInstance()->getDecorationItemById(row.prize)->getCategoryId());
+        } else {
+            EXPECT_EQ(opened, std::vector<std::string>{"closet"});
+            EXPECT_EQ(stack, (std::vector<engine::Scene*>{home, closet.get()}));
+            EXPECT_EQ(CharacterManager::getInstance()->getClosetCategory(),
+                      ResTable::getInstance()->getClothItemById(row.prize)->getCategoryId());
+        }
+        resetScreenHooks();
+    }
+}
