@@ -12,6 +12,7 @@
 #include "game/avatar/Character.h"
 #include "game/avatar/CharacterManager.h"
 #include "game/catalogue/ResTable.h"
+#include "bench/support/BenchWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,13 +38,9 @@ const std::vector<std::vector<int>> kOutfits = {
 // A six-item outfit for the change, defaults included by dressing.
 const std::vector<int> kChange = {220100003, 220200003, 220300001, 220500002, 220600002, 230800001};
 
-struct Stage {
+struct Stage : bench::BenchWindow {
     Stage()
     {
-        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, 1136, 640, SDL_WINDOW_HIDDEN | engine::SdlRenderer::windowFlags());
-        renderer = engine::SdlRenderer::create(window);
         auto* files = engine::FileUtils::getInstance();
         files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content/"});
         scratch = std::filesystem::temp_directory_path() / "lumicot-bench-avatar";
@@ -70,8 +67,6 @@ struct Stage {
         SDL_DestroyWindow(window);
         std::filesystem::remove_all(scratch);
     }
-    SDL_Window* window = nullptr;
-    std::unique_ptr<engine::SdlRenderer> renderer;
     std::filesystem::path scratch;
 };
 

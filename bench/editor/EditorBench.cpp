@@ -15,6 +15,8 @@
 #include "game/room/IsometricScene.h"
 #include "game/room/TileMapUtility.h"
 #include "game/scenes/IndexGuideLayer.h"
+#include "bench/support/BenchWindow.h"
+#include "bench/support/GameContent.h"
 #include "bench/support/ConsoleOutput.h"
 #include "bench/support/FurnishedRoom.h"
 #include "bench/support/RecordedFrame.h"
@@ -68,18 +70,11 @@ std::vector<engine::Vec2> walk(IsometricScene* room, DecorationSprite* table)
     return path;
 }
 
-struct Stage {
+struct Stage : bench::BenchWindow {
     Stage()
     {
-        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, 1136, 640, SDL_WINDOW_HIDDEN | engine::SdlRenderer::windowFlags());
-        renderer = engine::SdlRenderer::create(window);
         host::setServices(&host);
-        auto* files = engine::FileUtils::getInstance();
-        files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content"});
-        files->setWritablePath(std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lumicot-bench-editor/");
-        ResTable::getInstance()->init();
+        bench::loadContent("lumicot-bench-editor");
         CharacterManager* characters = CharacterManager::getInstance();
         characters->setVisitorMode(false);
         characters->setOwnUserId(7);
@@ -173,8 +168,6 @@ struct Stage {
         }
     }
 
-    SDL_Window* window = nullptr;
-    std::unique_ptr<engine::SdlRenderer> renderer;
     VersionedHost host;
     engine::RefPtr<engine::Scene> base;
     RoomItemList items;

@@ -3,6 +3,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture.h"
 
+#include "bench/support/BenchWindow.h"
 #include "bench/support/ConsoleOutput.h"
 
 #include <benchmark/benchmark.h>
@@ -20,13 +21,9 @@ namespace {
 
 constexpr int kQuads = 500;
 
-struct Stage {
+struct Stage : bench::BenchWindow {
     Stage()
     {
-        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, 1136, 640, SDL_WINDOW_HIDDEN | engine::SdlRenderer::windowFlags());
-        renderer = engine::SdlRenderer::create(window);
         std::vector<uint8_t> pixels(32 * 32 * 4, 200);
         engine::RefPtr<engine::Image> image = engine::Image::create();
         image->initWithRawData(pixels.data(), 32, 32);
@@ -52,8 +49,6 @@ struct Stage {
         q.texCoords[3] = {1, 0};
         return q;
     }
-    SDL_Window* window = nullptr;
-    std::unique_ptr<engine::SdlRenderer> renderer;
     engine::RefPtr<engine::Texture> texture;
 };
 

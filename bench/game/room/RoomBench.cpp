@@ -10,6 +10,8 @@
 #include "game/catalogue/ResTable.h"
 #include "game/room/IsometricScene.h"
 #include "game/room/OrderRects.h"
+#include "bench/support/BenchWindow.h"
+#include "bench/support/GameContent.h"
 #include "bench/support/FurnishedRoom.h"
 #include "bench/support/RecordedFrame.h"
 #include "tests/game/protocol/FakeHostServices.h"
@@ -36,18 +38,11 @@ public:
     int getAppVersionCode() override { return 100; }
 };
 
-struct Stage {
+struct Stage : bench::BenchWindow {
     Stage()
     {
-        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, 1136, 640, SDL_WINDOW_HIDDEN | engine::SdlRenderer::windowFlags());
-        renderer = engine::SdlRenderer::create(window);
         host::setServices(&host);
-        auto* files = engine::FileUtils::getInstance();
-        files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content"});
-        files->setWritablePath(std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lumicot-bench-room/");
-        ResTable::getInstance()->init();
+        bench::loadContent("lumicot-bench-room");
         auto* director = engine::Director::getInstance();
         director->setRenderer(renderer.get());
         scene = engine::Scene::create();
@@ -71,8 +66,6 @@ struct Stage {
         director->mainLoop(1.0f / 60);
         director->setRenderer(renderer.get());
     }
-    SDL_Window* window = nullptr;
-    std::unique_ptr<engine::SdlRenderer> renderer;
     VersionedHost host;
     engine::RefPtr<engine::Scene> scene;
     engine::RefPtr<IsometricScene> room;

@@ -13,6 +13,8 @@
 #include "game/room/IsometricScene.h"
 #include "game/scenes/FriendManager.h"
 #include "game/scenes/MyRoomScene.h"
+#include "bench/support/BenchWindow.h"
+#include "bench/support/GameContent.h"
 #include "bench/support/RecordedFrame.h"
 #include "tests/game/protocol/FakeHostServices.h"
 
@@ -93,18 +95,11 @@ KessaHouse::Protocol_RoleInfo role(int64_t uid)
     return record;
 }
 
-struct Stage {
+struct Stage : bench::BenchWindow {
     Stage()
     {
-        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, 1136, 640, SDL_WINDOW_HIDDEN | engine::SdlRenderer::windowFlags());
-        renderer = engine::SdlRenderer::create(window);
         host::setServices(&host);
-        auto* files = engine::FileUtils::getInstance();
-        files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content"});
-        files->setWritablePath(std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lumicot-bench-home/");
-        ResTable::getInstance()->init();
+        bench::loadContent("lumicot-bench-home");
         auto* director = engine::Director::getInstance();
         director->setRenderer(renderer.get());
         engine::setLogSink([](const std::string&) {});
@@ -141,8 +136,6 @@ struct Stage {
         toFar = !toFar;
         actions->walkPlayerTo(actions->pointOfTile(toFar ? engine::Vec2(20, 20) : engine::Vec2(12, 22)));
     }
-    SDL_Window* window = nullptr;
-    std::unique_ptr<engine::SdlRenderer> renderer;
     VersionedHost host;
     engine::RefPtr<engine::Scene> scene;
     MyRoomScene* home = nullptr;
