@@ -36,7 +36,6 @@
 namespace {
 
 using bench::FrameRecorder;
-using bench::finishFrame;
 
 // New enough for every record of the catalogue: the editor loads the room through the version
 // check, which would leave out what the builder placed for a newer game.
@@ -224,15 +223,7 @@ BENCHMARK(BM_FullResort)->Unit(benchmark::kMicrosecond);
 void BM_DragFrameEngine(benchmark::State& state)
 {
     Stage& s = stage();
-    auto* director = engine::Director::getInstance();
-    for (auto _ : state) {
-        s.step();
-        director->mainLoop(1.0f / 60);
-        finishFrame(*s.renderer);
-    }
-    state.counters["quads"] = double(s.recorder.quads.size());
-    state.counters["draw_calls"] = s.renderer->getDrawCallCount();
-    state.SetLabel(s.renderer->getBackendName());
+    bench::measureEngineFrames(state, *s.renderer, s.recorder, bench::DrawCalls::Shown, [&] { s.step(); });
 }
 BENCHMARK(BM_DragFrameEngine)->Unit(benchmark::kMillisecond);
 
@@ -240,11 +231,7 @@ BENCHMARK(BM_DragFrameEngine)->Unit(benchmark::kMillisecond);
 void BM_DragFrameRawSdl(benchmark::State& state)
 {
     Stage& s = stage();
-    const std::vector<bench::QuadRun> runs = bench::quadRuns(s.recorder, *s.renderer);
-    for (auto _ : state) drawQuadRuns(runs, *s.renderer);
-    state.counters["quads"] = double(s.recorder.quads.size());
-    state.counters["draw_calls"] = double(runs.size());
-    state.SetLabel(s.renderer->getBackendName());
+    bench::measureRawSdlFrames(state, *s.renderer, s.recorder, bench::DrawCalls::Shown);
 }
 BENCHMARK(BM_DragFrameRawSdl)->Unit(benchmark::kMillisecond);
 

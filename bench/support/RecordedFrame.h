@@ -1,11 +1,15 @@
 // One frame's quads recorded from the engine and drawn again straight through SDL, so a bench
-// can set the engine's frame against the least SDL work that shows the same picture.
+// can set the engine's frame against the least SDL work that shows the same picture; and the
+// two measured side by side.
 #pragma once
 
 #include "engine/base/RefPtr.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Director.h"
+
+#include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
@@ -77,6 +81,38 @@ inline void drawQuadRuns(const std::vector<QuadRun>& runs, engine::SdlRenderer& 
     }
     renderer.endFrame();
     finishFrame(renderer);
+}
+
+// Whether a frame bench shows its draw calls beside its quads.
+enum class DrawCalls { Shown, Hidden };
+
+// The engine's frame, one main loop per iteration after `beforeFrame` (what moves in the
+// frame), finished like the raw loop's.
+template <class BeforeFrame>
+void measureEngineFrames(benchmark::State& state, engine::SdlRenderer& renderer, const FrameRecorder& recorder,
+                         DrawCalls drawCalls, BeforeFrame beforeFrame)
+{
+    auto* director = engine::Director::getInstance();
+    for (auto _ : state) {
+        beforeFrame();
+        director->mainLoop(1.0f / 60);
+        finishFrame(renderer);
+    }
+    state.counters["quads"] = double(recorder.quads.size());
+    if (drawCalls == DrawCalls::Shown) state.counters["draw_calls"] = renderer.getDrawCallCount();
+    state.SetLabel(renderer.getBackendName());
+}
+
+// The recorded quads with the same textures in the same order, one SDL_RenderGeometry per run
+// of quads sharing a texture: the engine frame's peer.
+inline void measureRawSdlFrames(benchmark::State& state, engine::SdlRenderer& renderer, const FrameRecorder& recorder,
+                                DrawCalls drawCalls)
+{
+    const std::vector<QuadRun> runs = quadRuns(recorder, renderer);
+    for (auto _ : state) drawQuadRuns(runs, renderer);
+    state.counters["quads"] = double(recorder.quads.size());
+    if (drawCalls == DrawCalls::Shown) state.counters["draw_calls"] = double(runs.size());
+    state.SetLabel(renderer.getBackendName());
 }
 
 } // namespace bench

@@ -31,7 +31,6 @@ namespace {
 constexpr size_t kItems = bench::kFurnishedItems;
 
 using bench::FrameRecorder;
-using bench::finishFrame;
 
 class VersionedHost : public FakeHostServices {
 public:
@@ -82,14 +81,7 @@ Stage& stage()
 void BM_RoomFrameEngine(benchmark::State& state)
 {
     Stage& s = stage();
-    auto* director = engine::Director::getInstance();
-    for (auto _ : state) {
-        director->mainLoop(1.0f / 60);
-        finishFrame(*s.renderer);
-    }
-    state.counters["quads"] = double(s.recorder.quads.size());
-    state.counters["draw_calls"] = s.renderer->getDrawCallCount();
-    state.SetLabel(s.renderer->getBackendName());
+    bench::measureEngineFrames(state, *s.renderer, s.recorder, bench::DrawCalls::Shown, [] {});
 }
 BENCHMARK(BM_RoomFrameEngine)->Unit(benchmark::kMillisecond);
 
@@ -98,11 +90,7 @@ BENCHMARK(BM_RoomFrameEngine)->Unit(benchmark::kMillisecond);
 void BM_RoomFrameRawSdl(benchmark::State& state)
 {
     Stage& s = stage();
-    const std::vector<bench::QuadRun> runs = bench::quadRuns(s.recorder, *s.renderer);
-    for (auto _ : state) drawQuadRuns(runs, *s.renderer);
-    state.counters["quads"] = double(s.recorder.quads.size());
-    state.counters["draw_calls"] = double(runs.size());
-    state.SetLabel(s.renderer->getBackendName());
+    bench::measureRawSdlFrames(state, *s.renderer, s.recorder, bench::DrawCalls::Shown);
 }
 BENCHMARK(BM_RoomFrameRawSdl)->Unit(benchmark::kMillisecond);
 

@@ -34,7 +34,6 @@ constexpr size_t kItems = 150;
 constexpr int64_t kOwnId = 7, kOwnerId = 8;
 
 using bench::FrameRecorder;
-using bench::finishFrame;
 
 class VersionedHost : public FakeHostServices {
 public:
@@ -153,14 +152,7 @@ Stage& stage()
 void BM_HomeRoomFrameEngine(benchmark::State& state)
 {
     Stage& s = stage();
-    auto* director = engine::Director::getInstance();
-    for (auto _ : state) {
-        s.keepWalking();
-        director->mainLoop(1.0f / 60);
-        finishFrame(*s.renderer);
-    }
-    state.counters["quads"] = double(s.recorder.quads.size());
-    state.SetLabel(s.renderer->getBackendName());
+    bench::measureEngineFrames(state, *s.renderer, s.recorder, bench::DrawCalls::Hidden, [&] { s.keepWalking(); });
 }
 BENCHMARK(BM_HomeRoomFrameEngine)->Unit(benchmark::kMillisecond);
 
@@ -168,10 +160,7 @@ BENCHMARK(BM_HomeRoomFrameEngine)->Unit(benchmark::kMillisecond);
 void BM_HomeRoomFrameRawSdl(benchmark::State& state)
 {
     Stage& s = stage();
-    const std::vector<bench::QuadRun> runs = bench::quadRuns(s.recorder, *s.renderer);
-    for (auto _ : state) drawQuadRuns(runs, *s.renderer);
-    state.counters["quads"] = double(s.recorder.quads.size());
-    state.SetLabel(s.renderer->getBackendName());
+    bench::measureRawSdlFrames(state, *s.renderer, s.recorder, bench::DrawCalls::Hidden);
 }
 BENCHMARK(BM_HomeRoomFrameRawSdl)->Unit(benchmark::kMillisecond);
 
