@@ -16,9 +16,9 @@
 #include "game/room/TileMapUtility.h"
 #include "game/scenes/IndexGuideLayer.h"
 #include "bench/support/BenchWindow.h"
-#include "bench/support/GameContent.h"
-#include "bench/support/ConsoleOutput.h"
 #include "bench/support/FurnishedRoom.h"
+#include "bench/support/GameContent.h"
+#include "bench/support/PeerTimes.h"
 #include "bench/support/RecordedFrame.h"
 #include "tests/game/protocol/FakeHostServices.h"
 
@@ -235,56 +235,30 @@ void BM_DragFrameRawSdl(benchmark::State& state)
 }
 BENCHMARK(BM_DragFrameRawSdl)->Unit(benchmark::kMillisecond);
 
-// Prints each figure beside its peer, and the ratio, after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(bench::consoleOptions()) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            // Per iteration, in microseconds whatever the unit of the table.
-            double toMicro = 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime() * toMicro;
-            wall_[run.benchmark_name()] = run.GetAdjustedRealTime() * toMicro;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        Stage& s = stage();
-        auto ratio = [&](const char* a, const char* b, std::map<std::string, double>& times) {
-            return times.count(a) && times.count(b) && times[b] > 0 ? times[a] / times[b] : 0.0;
-        };
-        const engine::Rect f = s.table->getObjectTileRect();
-        std::printf("bench_editor: table %d (%g x %g, %zu items on it), walk from (%g, %g)\n", s.table->getDecorationId(),
-                    f.size.width, f.size.height, s.table->getTopSprites().size(), s.tableStart.x, s.tableStart.y);
-        std::printf("bench_editor: walk of %zu one-tile steps, %d free, %d blocked, %d on a support\n", s.path.size(),
-                    s.freeSteps, s.blockedSteps, s.raisedSteps);
-        std::printf("bench_editor: drag step %.1f us, full re-sort %.1f us (CPU), drag step / full re-sort %.2fx "
-                    "(target <= 1, goal <= 0.25)\n",
-                    cpu_["BM_DragStep"], cpu_["BM_FullResort"], ratio("BM_DragStep", "BM_FullResort", cpu_));
-        std::printf("bench_editor: of the drag step, the forwarding and handles alone %.1f us, the drop's re-sort %.1f us\n",
-                    cpu_["BM_DragForwarding"], cpu_["BM_DragStep"] - cpu_["BM_DragForwarding"]);
-        std::printf("bench_editor on %s: drag frame %.2f ms / raw SDL %.2f ms, main-thread CPU %.2fx (target <= 1.5x, "
-                    "goal <= 1.2x), wall %.2fx; %zu quads\n",
-                    s.renderer->getBackendName().c_str(), cpu_["BM_DragFrameEngine"] / 1000,
-                    cpu_["BM_DragFrameRawSdl"] / 1000, ratio("BM_DragFrameEngine", "BM_DragFrameRawSdl", cpu_),
-                    ratio("BM_DragFrameEngine", "BM_DragFrameRawSdl", wall_), s.recorder.quads.size());
-    }
-
-private:
-    std::map<std::string, double> cpu_, wall_;
-};
+// Each figure beside its peer, and the ratio, after the table.
+void printRatios(const bench::PeerTimes& t)
+{
+    Stage& s = stage();
+    const engine::Rect f = s.table->getObjectTileRect();
+    std::printf("bench_editor: table %d (%g x %g, %zu items on it), walk from (%g, %g)\n", s.table->getDecorationId(),
+                f.size.width, f.size.height, s.table->getTopSprites().size(), s.tableStart.x, s.tableStart.y);
+    std::printf("bench_editor: walk of %zu one-tile steps, %d free, %d blocked, %d on a support\n", s.path.size(),
+                s.freeSteps, s.blockedSteps, s.raisedSteps);
+    std::printf("bench_editor: drag step %.1f us, full re-sort %.1f us (CPU), drag step / full re-sort %.2fx "
+                "(target <= 1, goal <= 0.25)\n",
+                t.cpu("BM_DragStep"), t.cpu("BM_FullResort"), t.cpuRatio("BM_DragStep", "BM_FullResort"));
+    std::printf("bench_editor: of the drag step, the forwarding and handles alone %.1f us, the drop's re-sort %.1f us\n",
+                t.cpu("BM_DragForwarding"), t.cpu("BM_DragStep") - t.cpu("BM_DragForwarding"));
+    std::printf("bench_editor on %s: drag frame %.2f ms / raw SDL %.2f ms, main-thread CPU %.2fx (target <= 1.5x, "
+                "goal <= 1.2x), wall %.2fx; %zu quads\n",
+                s.renderer->getBackendName().c_str(), t.cpu("BM_DragFrameEngine") / 1000, t.cpu("BM_DragFrameRawSdl") / 1000,
+                t.cpuRatio("BM_DragFrameEngine", "BM_DragFrameRawSdl"), t.wallRatio("BM_DragFrameEngine", "BM_DragFrameRawSdl"),
+                s.recorder.quads.size());
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeerTimes(argc, argv, printRatios);
 }

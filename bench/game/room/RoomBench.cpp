@@ -11,8 +11,9 @@
 #include "game/room/IsometricScene.h"
 #include "game/room/OrderRects.h"
 #include "bench/support/BenchWindow.h"
-#include "bench/support/GameContent.h"
 #include "bench/support/FurnishedRoom.h"
+#include "bench/support/GameContent.h"
+#include "bench/support/PeerTimes.h"
 #include "bench/support/RecordedFrame.h"
 #include "tests/game/protocol/FakeHostServices.h"
 
@@ -140,43 +141,19 @@ void BM_SortFromScratch(benchmark::State& state)
 }
 BENCHMARK(BM_SortFromScratch)->Unit(benchmark::kMicrosecond);
 
-// Prints each figure's ratio to its peer after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-                wall_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const char* a, const char* b, std::map<std::string, double>& times) {
-            return times.count(a) && times.count(b) && times[b] > 0 ? times[a] / times[b] : 0.0;
-        };
-        std::printf("bench_room on %s: engine / raw SDL frame, main-thread CPU %.2fx (target <= 1.5x, goal <= 1.2x), wall %.2fx\n",
-                    stage().renderer->getBackendName().c_str(), ratio("BM_RoomFrameEngine", "BM_RoomFrameRawSdl", cpu_),
-                    ratio("BM_RoomFrameEngine", "BM_RoomFrameRawSdl", wall_));
-        std::printf("bench_room: re-sort after one move / sort from scratch, CPU %.2fx (must not exceed 1)\n",
-                    ratio("BM_ResortAfterOneMove", "BM_SortFromScratch", cpu_));
-    }
-
-private:
-    std::map<std::string, double> cpu_, wall_;
-};
+// Each figure's ratio to its peer, after the table.
+void printRatios(const bench::PeerTimes& t)
+{
+    std::printf("bench_room on %s: engine / raw SDL frame, main-thread CPU %.2fx (target <= 1.5x, goal <= 1.2x), wall %.2fx\n",
+                stage().renderer->getBackendName().c_str(), t.cpuRatio("BM_RoomFrameEngine", "BM_RoomFrameRawSdl"),
+                t.wallRatio("BM_RoomFrameEngine", "BM_RoomFrameRawSdl"));
+    std::printf("bench_room: re-sort after one move / sort from scratch, CPU %.2fx (must not exceed 1)\n",
+                t.cpuRatio("BM_ResortAfterOneMove", "BM_SortFromScratch"));
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeerTimes(argc, argv, printRatios);
 }

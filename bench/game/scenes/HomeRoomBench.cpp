@@ -15,6 +15,7 @@
 #include "game/scenes/MyRoomScene.h"
 #include "bench/support/BenchWindow.h"
 #include "bench/support/GameContent.h"
+#include "bench/support/PeerTimes.h"
 #include "bench/support/RecordedFrame.h"
 #include "tests/game/protocol/FakeHostServices.h"
 
@@ -164,34 +165,16 @@ void BM_HomeRoomFrameRawSdl(benchmark::State& state)
 }
 BENCHMARK(BM_HomeRoomFrameRawSdl)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double engine = cpu_["BM_HomeRoomFrameEngine"], raw = cpu_["BM_HomeRoomFrameRawSdl"];
-        std::printf("bench_home_room on %s: home room (150 items, 2 walking avatars) / raw SDL frame, CPU %.2fx\n",
-                    stage().renderer->getBackendName().c_str(), raw > 0 ? engine / raw : 0.0);
-    }
-
-private:
-    std::map<std::string, double> cpu_;
-};
+// The engine frame's ratio to its raw peer, after the table.
+void printRatios(const bench::PeerTimes& t)
+{
+    std::printf("bench_home_room on %s: home room (150 items, 2 walking avatars) / raw SDL frame, CPU %.2fx\n",
+                stage().renderer->getBackendName().c_str(), t.cpuRatio("BM_HomeRoomFrameEngine", "BM_HomeRoomFrameRawSdl"));
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithPeerTimes(argc, argv, printRatios);
 }
