@@ -284,14 +284,7 @@ void DecoSuitScene::showFailure(const std::string& message, bool limitReached)
 
 void DecoSuitScene::retryAfterDialog()
 {
-    if (!dialog_ || !backdrop_) return;
-    dialog_->operateButtonListener(nullptr);
-    dialog_->closeButtonListener(nullptr);
-    engine::LayerColor* backdrop = backdrop_;
-    DialogLayer* dialog = dialog_;
-    backdrop_ = nullptr;
-    dialog_ = nullptr;
-    leaveLoadingDialog(backdrop, dialog, [this] { downloadResourceNext(); });
+    retryFromLoadingDialog(backdrop_, dialog_, [this] { downloadResourceNext(); });
 }
 
 void DecoSuitScene::cancelFromDialog()

@@ -9,7 +9,6 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/LayoutReader.h"
 #include "game/app/ActivityIndicator.h"
 #include "game/app/EventNames.h"
 #include "game/app/GameFont.h"
@@ -19,6 +18,7 @@
 #include "game/protocol/SocketProxy.h"
 #include "game/scenes/FriendManager.h"
 #include "game/scenes/LoadListener.h"
+#include "game/scenes/PanelParts.h"
 #include "game/scenes/FriendSceneTableCell.h"
 
 #include <cstdio>
@@ -53,15 +53,8 @@ FriendSceneLayer::~FriendSceneLayer()
 bool FriendSceneLayer::initPanel()
 {
     if (!init()) return false;
-    const engine::Size size = engine::Director::getInstance()->getVisibleSize();
-    setContentSize(size);
-    setTouchEnabled(true);
-    engine::ui::Widget* root = engine::ui::LayoutReader::widgetFromFile(kLayoutFile, size);
-    if (!root) {
-        engine::log("FriendSceneLayer: %s could not be loaded", kLayoutFile);
-        return false;
-    }
-    addChild(root);
+    engine::ui::Widget* root = addPanelLayout(this, "FriendSceneLayer", kLayoutFile);
+    if (!root) return false;
     engine::ui::Widget* panel = root->seekWidgetByTag(kPanelTag);
     engine::ui::Widget* header = panel ? panel->seekWidgetByTag(kHeaderTag) : nullptr;
     engine::ui::Widget* list = panel ? panel->seekWidgetByTag(kListTag) : nullptr;
@@ -72,12 +65,7 @@ bool FriendSceneLayer::initPanel()
     }
 
     emptyView_ = empty;
-    auto* emptyLabel = engine::Label::createWithTTF(kEmptyText, kGameFontFile, 34);
-    emptyLabel->setTextColor({164, 121, 77, 255});
-    emptyLabel->setAnchorPoint({0.5f, 0.5f});
-    emptyLabel->setPosition(empty->getContentSize().width * 0.5f, empty->getContentSize().height * 0.5f);
-    empty->addChild(emptyLabel);
-    empty->setVisible(false);
+    addEmptyText(empty, kEmptyText);
 
     countLabel_ = engine::Label::createWithTTF(" ", kGameFontFile, 24);
     countLabel_->setTextColor({164, 121, 77, 255});
@@ -85,18 +73,13 @@ bool FriendSceneLayer::initPanel()
     countLabel_->setPosition(header->getContentSize().width * 0.5f, header->getContentSize().height * 0.5f);
     header->addChild(countLabel_);
 
-    table_ = engine::ui::TableView::create(this, list->getContentSize());
-    table_->setDirection(engine::ui::ScrollDirection::Vertical);
+    table_ = addVerticalTable(this, list);
     table_->setDelegate(this);
-    list->addChild(table_);
 
     if (auto* close = dynamic_cast<engine::ui::Button*>(panel->seekWidgetByTag(kCloseTag)))
         close->addClickEventListener([this](engine::Ref*) { dismissLayer(); });
 
-    spinner_ = ActivityIndicator::create();
-    spinner_->setHidenWhenStop(true);
-    spinner_->setPosition(size.width * 0.5f, size.height * 0.5f);
-    addChild(spinner_, 10);
+    spinner_ = addPanelSpinner(this);
     return true;
 }
 

@@ -43,3 +43,13 @@ void leaveLoadingDialog(engine::LayerColor* backdrop, DialogLayer* dialog, std::
             if (work) work();
         })));
 }
+
+void retryFromLoadingDialog(engine::LayerColor*& backdrop, DialogLayer*& dialog, std::function<void()> then)
+{
+    if (!backdrop || !dialog) return;
+    dialog->operateButtonListener(nullptr);
+    dialog->closeButtonListener(nullptr);
+    engine::LayerColor* leaving = std::exchange(backdrop, nullptr);
+    DialogLayer* leavingDialog = std::exchange(dialog, nullptr);
+    leaveLoadingDialog(leaving, leavingDialog, std::move(then));
+}

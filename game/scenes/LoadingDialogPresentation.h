@@ -19,3 +19,8 @@ engine::LayerColor* presentLoadingDialog(engine::Node* parent, DialogLayer* dial
 // The way out by retry: the dialog falls out of the window turning, the backdrop clears; then
 // the backdrop, with the dialog, is removed and `then` runs.
 void leaveLoadingDialog(engine::LayerColor* backdrop, DialogLayer* dialog, std::function<void()> then);
+
+// The retry way out for a screen holding its backdrop and dialog (nothing when either is gone):
+// unhooks the dialog's buttons so a second tap cannot leave twice, forgets both, then leaves as
+// leaveLoadingDialog does.
+void retryFromLoadingDialog(engine::LayerColor*& backdrop, DialogLayer*& dialog, std::function<void()> then);

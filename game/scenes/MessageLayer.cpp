@@ -4,15 +4,12 @@
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
-#include "engine/label/Label.h"
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/LayoutReader.h"
 #include "game/app/ActivityIndicator.h"
 #include "game/app/EventNames.h"
-#include "game/app/GameFont.h"
 #include "game/app/TimeFormat.h"
 #include "game/app/Toast.h"
 #include "game/avatar/CharacterManager.h"
@@ -20,6 +17,7 @@
 #include "game/protocol/SocketProxy.h"
 #include "game/scenes/FriendManager.h"
 #include "game/scenes/LoadListener.h"
+#include "game/scenes/PanelParts.h"
 
 #include <cstdio>
 
@@ -68,15 +66,8 @@ MessageLayer::~MessageLayer()
 bool MessageLayer::initPanel()
 {
     if (!init()) return false;
-    const engine::Size size = engine::Director::getInstance()->getVisibleSize();
-    setContentSize(size);
-    setTouchEnabled(true);
-    engine::ui::Widget* root = engine::ui::LayoutReader::widgetFromFile(kLayoutFile, size);
-    if (!root) {
-        engine::log("MessageLayer: %s could not be loaded", kLayoutFile);
-        return false;
-    }
-    addChild(root);
+    engine::ui::Widget* root = addPanelLayout(this, "MessageLayer", kLayoutFile);
+    if (!root) return false;
     engine::ui::Widget* panel = root->seekWidgetByTag(kPanelTag);
     engine::ui::Widget* list = panel ? panel->seekWidgetByTag(kListTag) : nullptr;
     engine::ui::Widget* empty = panel ? panel->seekWidgetByTag(kEmptyTag) : nullptr;
@@ -85,26 +76,16 @@ bool MessageLayer::initPanel()
         return false;
     }
     emptyView_ = empty;
-    auto* emptyLabel = engine::Label::createWithTTF(kEmptyText, kGameFontFile, 34);
-    emptyLabel->setTextColor({164, 121, 77, 255});
-    emptyLabel->setAnchorPoint({0.5f, 0.5f});
-    emptyLabel->setPosition(empty->getContentSize().width * 0.5f, empty->getContentSize().height * 0.5f);
-    empty->addChild(emptyLabel);
-    empty->setVisible(false);
+    addEmptyText(empty, kEmptyText);
 
-    table_ = engine::ui::TableView::create(this, list->getContentSize());
-    table_->setDirection(engine::ui::ScrollDirection::Vertical);
-    list->addChild(table_);
+    table_ = addVerticalTable(this, list);
 
     if (auto* reload = dynamic_cast<engine::ui::Button*>(panel->seekWidgetByTag(kReloadTag)))
         reload->addClickEventListener([this](engine::Ref*) { reloadMessage(); });
     if (auto* close = dynamic_cast<engine::ui::Button*>(panel->seekWidgetByTag(kCloseTag)))
         close->addClickEventListener([this](engine::Ref*) { dismissLayer(); });
 
-    spinner_ = ActivityIndicator::create();
-    spinner_->setHidenWhenStop(true);
-    spinner_->setPosition(size.width * 0.5f, size.height * 0.5f);
-    addChild(spinner_, 10);
+    spinner_ = addPanelSpinner(this);
     return true;
 }
 

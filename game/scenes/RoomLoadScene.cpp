@@ -575,14 +575,7 @@ void RoomLoadScene::showErrorDialog(const std::string& text, bool withCancel, in
 
 void RoomLoadScene::leaveDialog(bool retryDownload, int retryStep)
 {
-    if (!backdrop_ || !dialog_) return;
-    dialog_->operateButtonListener(nullptr);
-    dialog_->closeButtonListener(nullptr);
-    engine::LayerColor* backdrop = backdrop_;
-    DialogLayer* dialog = dialog_;
-    backdrop_ = nullptr;
-    dialog_ = nullptr;
-    leaveLoadingDialog(backdrop, dialog, [this, retryDownload, retryStep] {
+    retryFromLoadingDialog(backdrop_, dialog_, [this, retryDownload, retryStep] {
         if (retryDownload) {
             downloadResourceNext();
         } else {

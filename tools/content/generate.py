@@ -29,6 +29,7 @@ import screens  # noqa: E402
 import animated_pictures  # noqa: E402
 import avatar  # noqa: E402
 import served_suit  # noqa: E402
+import suit_records as suits  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
 LIST_VERSION = 1          # packaged and initial local lists
@@ -344,19 +345,7 @@ def generate(out_dir, preview_dir=None):
         for i in items:
             if not records[i['id']]['packaged']:
                 raise SystemExit('suit %d uses %d, which is not packaged' % (s['id'], i['id']))
-        try:
-            base, _ = room.place_room(items, records)
-        except room.PlacementError as e:
-            raise SystemExit('suit %d: %s' % (s['id'], e))
-        rec = {'id': s['id'], 'category_id': 10, 'description': s['name'], 'min_app_version': 0,
-               'priority': s['priority'], 'recommendation': 0, 'mask': 0, 'packaged': True, 'type_id': None}
-        conf = base_keys(rec)
-        conf['decoration'] = items
-        records[s['id']] = rec
-        configs[s['id']] = conf
-        all_files[s['id']] = {}
-        img = room.render_room(items, records, picture, s['floor'], s['wall'])
-        suit_records.append((rec, img))
+        suit_records.append(suits.add(s, items, True, records, configs, all_files, base_keys, picture))
     served_suit.add(records, configs, all_files, picture, base_keys, out, served, preview_dir)
 
     starter = rooms.with_coverings(rooms.STARTER, rooms.STARTER_FLOOR, rooms.STARTER_WALL)

@@ -8,6 +8,7 @@ from PIL import Image
 
 import room
 import rooms
+import suit_records
 from rooms import it
 
 SUIT = dict(id=100100005, name='圣诞派对', priority=5, floor=100120002, wall=100110001, items=[
@@ -47,18 +48,7 @@ def add(records, configs, all_files, picture, base_keys, out, served, preview_di
     packages = {i['id'] for i in items if not records[i['id']]['packaged']}
     if len(packages) < 4:
         raise SystemExit('suit %d needs four served packages, has %d' % (s['id'], len(packages)))
-    try:
-        room.place_room(items, records)
-    except room.PlacementError as e:
-        raise SystemExit('suit %d: %s' % (s['id'], e))
-    rec = {'id': s['id'], 'category_id': 10, 'description': s['name'], 'min_app_version': 0,
-           'priority': s['priority'], 'recommendation': 0, 'mask': 0, 'packaged': False, 'type_id': None}
-    conf = base_keys(rec)
-    conf['decoration'] = items
-    records[s['id']] = rec
-    configs[s['id']] = conf
-    all_files[s['id']] = {}
-    img = room.render_room(items, records, picture, s['floor'], s['wall'])
+    _, img = suit_records.add(s, items, False, records, configs, all_files, base_keys, picture)
     out.png('%s/thumbs/%d.png' % (served, s['id']), icon_of(img))
     if preview_dir:
         os.makedirs(preview_dir, exist_ok=True)

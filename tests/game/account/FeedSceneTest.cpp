@@ -1,5 +1,6 @@
 // The check-in and note-writing screen with a recording host: the moods by kind and gender,
 // one send at a time, the 200-character rule, the post's outcomes and the jump's answer.
+#include "tests/game/account/HostedSceneFixture.h"
 #include "tests/game/protocol/FakeHostServices.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDirectory.h"
@@ -68,36 +69,7 @@ TEST(FeedMoodsTest, ValidStringKeepsTwoHundredWholeCharacters)
     EXPECT_EQ(FeedMoods::getValidString(""), "");
 }
 
-class FeedSceneTest : public lumicot::test::EngineTest {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        previousPaths = engine::FileUtils::getInstance()->getSearchPaths();
-        previousWritable = engine::FileUtils::getInstance()->getWritablePath();
-        engine::FileUtils::getInstance()->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content/"});
-        engine::FileUtils::getInstance()->setWritablePath(dir.path());
-        host::setServices(&host);
-        scene = engine::Scene::create();
-        engine::Director::getInstance()->runWithScene(scene.get());
-        lumicot::test::stepFrames(1);
-    }
-    void TearDown() override
-    {
-        Toast::dismiss();
-        scene = nullptr;
-        host::setServices(nullptr);
-        engine::FileUtils::getInstance()->setSearchPaths(previousPaths);
-        engine::FileUtils::getInstance()->setWritablePath(previousWritable);
-        engine::TextureCache::getInstance().removeAllTextures();
-        EngineTest::TearDown();
-    }
-
-    testing_support::TempDirectory dir;
-    std::vector<std::string> previousPaths;
-    std::string previousWritable;
-    PostingHost host;
-    engine::RefPtr<engine::Scene> scene;
+class FeedSceneTest : public lumicot::test::HostedSceneTest<PostingHost> {
 };
 
 TEST_F(FeedSceneTest, TwoQuickSendsPostOnceWithTheSentenceAndTheFailureFreesTheScreen)

@@ -26,6 +26,7 @@
 #include "engine/label/Label.h"
 #include "engine/ui/Text.h"
 #include "host/desktop/DesktopHostServices.h"
+#include "tests/game/account/LoginServerFixture.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/RenderHarness.h"
 #include "tests/support/LoopbackServer.h"
@@ -51,62 +52,8 @@ T* layerOf(engine::Scene* scene)
     return nullptr;
 }
 
-class LoginServerTest : public lumicot::test::RenderTest {
+class LoginServerTest : public lumicot::test::LoginServerFixture<lumicot::test::RenderTest> {
 protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        UserAccount::getInstance()->reset();
-        SystemInfo::destroyInstance();
-        FriendManager::destroyInstance();
-        CharacterManager::destroyInstance();
-        auto* files = engine::FileUtils::getInstance();
-        savedPaths_ = files->getSearchPaths();
-        files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content/"});
-        files->setWritablePath(dir_.path() + "/");
-        engine::UserDefault::destroyInstance();
-        server_ = std::make_unique<ServerProcess>(dir_.path() + "/server");
-        ASSERT_TRUE(server_->start()) << "the development server did not start";
-        host::DesktopNetwork::Settings settings;
-        settings.address.host = "127.0.0.1";
-        settings.address.httpPort = server_->httpPort();
-        settings.address.gamePort = server_->gamePort();
-        settings.tokenFile = dir_.path() + "/session.token";
-        services_ = std::make_unique<host::DesktopHostServices>();
-        services_->attachNetwork(std::make_unique<host::DesktopNetwork>(settings, host::DesktopNetwork::hostBridge()));
-        host::setServices(services_.get());
-        ResTable::destroyInstance();
-        ResTable::getInstance()->init();
-        SystemInfo::getInstance()->updateAppVersionInfo();
-        engine::Scene* scene = LoginScene::createScene();
-        engine::Director::getInstance()->runWithScene(scene);
-        lumicot::test::stepFrames(2);
-        login_ = layerOf<LoginScene>(scene);
-        ASSERT_NE(login_, nullptr);
-    }
-    void TearDown() override
-    {
-        RenderTest::TearDown();
-        SocketProxy::getInstance()->registerCallback(nullptr);
-        host::setServices(nullptr);
-        services_.reset();
-        server_.reset();
-        resetScreenHooks();
-        UserAccount::getInstance()->reset();
-        SystemInfo::destroyInstance();
-        ResTable::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setSearchPaths(savedPaths_);
-    }
-
-    void logIn(const char* account)
-    {
-        login_->showPanel();
-        login_->getAccountField()->setString(account);
-        login_->getPasswordField()->setString(ServerProcess::kDemoPassword);
-        login_->onLogin();
-    }
-
     // Draws the screen now and keeps it as build/shots/NAME.png for a look.
     const engine::Image& shot(const std::string& name)
     {
@@ -125,12 +72,6 @@ protected:
             return done();
         }, std::chrono::seconds(20));
     }
-
-    testing_support::TempDirectory dir_;
-    std::vector<std::string> savedPaths_;
-    std::unique_ptr<ServerProcess> server_;
-    std::unique_ptr<host::DesktopHostServices> services_;
-    LoginScene* login_ = nullptr;
 };
 
 TEST_F(LoginServerTest, DemoAccountLogsInAndArrivesInItsFurnishedRoom)

@@ -1,5 +1,6 @@
 // The share panels: the room layer lent to the snapshot and given back, the preview from the
 // snapshot file, and the send button's network check, post and failure.
+#include "tests/game/account/HostedSceneFixture.h"
 #include "tests/game/protocol/FakeHostServices.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDirectory.h"
@@ -34,37 +35,9 @@ public:
     bool network = true;
 };
 
-class SharePanelTest : public lumicot::test::EngineTest {
+class SharePanelTest : public lumicot::test::HostedSceneTest<SharingHost> {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        previousPaths = engine::FileUtils::getInstance()->getSearchPaths();
-        previousWritable = engine::FileUtils::getInstance()->getWritablePath();
-        engine::FileUtils::getInstance()->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content/"});
-        engine::FileUtils::getInstance()->setWritablePath(dir.path());
-        host::setServices(&host);
-        scene = engine::Scene::create();
-        engine::Director::getInstance()->runWithScene(scene.get());
-        lumicot::test::stepFrames(1);
-    }
-    void TearDown() override
-    {
-        Toast::dismiss();
-        scene = nullptr;
-        UploadH5Manager::destroyInstance();
-        host::setServices(nullptr);
-        engine::FileUtils::getInstance()->setSearchPaths(previousPaths);
-        engine::FileUtils::getInstance()->setWritablePath(previousWritable);
-        engine::TextureCache::getInstance().removeAllTextures();
-        EngineTest::TearDown();
-    }
-
-    testing_support::TempDirectory dir;
-    std::vector<std::string> previousPaths;
-    std::string previousWritable;
-    SharingHost host;
-    engine::RefPtr<engine::Scene> scene;
+    void afterSceneReleased() override { UploadH5Manager::destroyInstance(); }
 };
 
 TEST_F(SharePanelTest, RoomLayerIsLentToTheSnapshotAndGivenBackAsItWas)

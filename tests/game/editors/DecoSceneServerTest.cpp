@@ -29,6 +29,7 @@
 #include "game/scenes/FriendManager.h"
 #include "game/scenes/MyRoomScene.h"
 #include "host/desktop/DesktopHostServices.h"
+#include "tests/game/account/LoginServerFixture.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ServerProcess.h"
@@ -77,33 +78,10 @@ std::vector<Placed> roomNow()
     return placed;
 }
 
-class DecoSceneServerTest : public lumicot::test::EngineTest {
+class DecoSceneServerTest : public lumicot::test::LoginServerFixture<lumicot::test::EngineTest> {
 protected:
-    void SetUp() override
+    void prepareGame() override
     {
-        EngineTest::SetUp();
-        UserAccount::getInstance()->reset();
-        SystemInfo::destroyInstance();
-        FriendManager::destroyInstance();
-        CharacterManager::destroyInstance();
-        auto* files = engine::FileUtils::getInstance();
-        savedPaths_ = files->getSearchPaths();
-        files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content/"});
-        files->setWritablePath(dir_.path() + "/");
-        engine::UserDefault::destroyInstance();
-        server_ = std::make_unique<ServerProcess>(dir_.path() + "/server");
-        ASSERT_TRUE(server_->start());
-        host::DesktopNetwork::Settings settings;
-        settings.address.host = "127.0.0.1";
-        settings.address.httpPort = server_->httpPort();
-        settings.address.gamePort = server_->gamePort();
-        settings.tokenFile = dir_.path() + "/session.token";
-        services_ = std::make_unique<host::DesktopHostServices>();
-        services_->attachNetwork(std::make_unique<host::DesktopNetwork>(settings, host::DesktopNetwork::hostBridge()));
-        host::setServices(services_.get());
-        ResTable::destroyInstance();
-        ResTable::getInstance()->init();
-        SystemInfo::getInstance()->updateAppVersionInfo();
         installEditorScreenHooks();
         registerRoomScriptPoints();
         sharePanels_ = 0;
@@ -116,32 +94,8 @@ protected:
                                 "IndexZhuangbaiClosetLayerIsPlayed", "IndexRoomRandomLayerIsPlayed",
                                 "IndexRoomCheckInLayerIsPlayed", "IndexDecoAddLayerIsPlayed"})
             engine::UserDefault::getInstance()->setBoolForKey(key, true);
-        engine::Scene* scene = LoginScene::createScene();
-        engine::Director::getInstance()->runWithScene(scene);
-        stepFrames(2);
-        login_ = layerOf<LoginScene>(scene);
-        ASSERT_NE(login_, nullptr);
-    }
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-        SocketProxy::getInstance()->registerCallback(nullptr);
-        host::setServices(nullptr);
-        services_.reset();
-        server_.reset();
-        resetScreenHooks();
-        UserAccount::getInstance()->reset();
-        SystemInfo::destroyInstance();
-        ResTable::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setSearchPaths(savedPaths_);
     }
 
-    testing_support::TempDirectory dir_;
-    std::vector<std::string> savedPaths_;
-    std::unique_ptr<ServerProcess> server_;
-    std::unique_ptr<host::DesktopHostServices> services_;
-    LoginScene* login_ = nullptr;
     int sharePanels_ = 0;
 };
 

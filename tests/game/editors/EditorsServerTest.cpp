@@ -35,6 +35,7 @@
 #include "host/desktop/DesktopHostServices.h"
 #include "server/AccountService.h"
 #include "server/SqliteStorage.h"
+#include "tests/game/account/LoginServerFixture.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RenderHarness.h"
@@ -77,43 +78,12 @@ std::string toastText()
     return toast && toast->getParent() && toast->getLabel() ? toast->getLabel()->getString() : std::string();
 }
 
-class EditorsServerTest : public lumicot::test::RenderTest {
+class EditorsServerTest : public lumicot::test::LoginServerFixture<lumicot::test::RenderTest> {
 protected:
     void SetUp() override
     {
-        RenderTest::SetUp();
-        UserAccount::getInstance()->reset();
-        SystemInfo::destroyInstance();
-        FriendManager::destroyInstance();
-        CharacterManager::destroyInstance();
-        auto* files = engine::FileUtils::getInstance();
-        savedPaths_ = files->getSearchPaths();
-        files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content/"});
-        files->setWritablePath(dir_.path() + "/");
-        engine::UserDefault::destroyInstance();
-        server_ = std::make_unique<ServerProcess>(dir_.path() + "/server");
-        ASSERT_TRUE(server_->start()) << "the development server did not start";
-        // The player's picture address names the web host the game knows: this server.
-        engine::UserDefault::getInstance()->setStringForKey(
-            kWebHost, "http://127.0.0.1:" + std::to_string(server_->httpPort()));
-        host::DesktopNetwork::Settings settings;
-        settings.address.host = "127.0.0.1";
-        settings.address.httpPort = server_->httpPort();
-        settings.address.gamePort = server_->gamePort();
-        settings.tokenFile = dir_.path() + "/session.token";
-        services_ = std::make_unique<host::DesktopHostServices>();
-        services_->attachNetwork(std::make_unique<host::DesktopNetwork>(settings, host::DesktopNetwork::hostBridge()));
-        host::setServices(services_.get());
-        ResTable::destroyInstance();
-        ResTable::getInstance()->init();
-        installAccountLaunchHooks(false);
-        SystemInfo::getInstance()->updateAppVersionInfo();
-        CharacterAI::setRandomSeed(7);
-        engine::Scene* scene = LoginScene::createScene();
-        engine::Director::getInstance()->runWithScene(scene);
-        lumicot::test::stepFrames(2);
-        login_ = layerOf<LoginScene>(scene);
-        ASSERT_NE(login_, nullptr);
+        LoginServerFixture::SetUp();
+        if (HasFatalFailure()) return;
         auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
         for (const char* event : {EVENT_ROLE_LOAD, EVENT_ROLE_UPDATE, EVENT_ROLE_CREATE}) {
             listeners_.push_back(dispatcher->addCustomEventListener(event, [this, event](engine::EventCustom*) {
@@ -121,30 +91,19 @@ protected:
             }));
         }
     }
+    void prepareGame() override
+    {
+        // The player's picture address names the web host the game knows: this server.
+        engine::UserDefault::getInstance()->setStringForKey(
+            kWebHost, "http://127.0.0.1:" + std::to_string(server_->httpPort()));
+        installAccountLaunchHooks(false);
+        CharacterAI::setRandomSeed(7);
+    }
     void TearDown() override
     {
         Toast::dismiss();
         for (auto* listener : listeners_) engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
-        RenderTest::TearDown();
-        SocketProxy::getInstance()->registerCallback(nullptr);
-        host::setServices(nullptr);
-        services_.reset();
-        server_.reset();
-        resetScreenHooks();
-        UserAccount::getInstance()->reset();
-        SystemInfo::destroyInstance();
-        CharacterManager::destroyInstance();
-        ResTable::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->setSearchPaths(savedPaths_);
-    }
-
-    void logIn(const char* account)
-    {
-        login_->showPanel();
-        login_->getAccountField()->setString(account);
-        login_->getPasswordField()->setString(ServerProcess::kDemoPassword);
-        login_->onLogin();
+        LoginServerFixture::TearDown();
     }
 
     static bool play(const std::function<bool()>& done)
@@ -197,11 +156,6 @@ protected:
         lumicot::test::tap(w->convertToWorldSpace({size.width / 2, size.height / 2}));
     }
 
-    testing_support::TempDirectory dir_;
-    std::vector<std::string> savedPaths_;
-    std::unique_ptr<ServerProcess> server_;
-    std::unique_ptr<host::DesktopHostServices> services_;
-    LoginScene* login_ = nullptr;
     std::vector<engine::EventListenerCustom*> listeners_;
     std::map<std::string, int> events_;
 };
