@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,9 @@ private:
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
+        // The ports may already be served by another test's server that picked them a moment
+        // earlier: only our own process's start line shows that the ports are ours.
+        const size_t started = startLines();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, (dataDirectory_ + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -69,7 +73,7 @@ private:
             return false;
         }
         for (int attempt = 0; attempt < 200; ++attempt) {
-            if (accepts(httpPort_) && accepts(httpPort_ + 1)) return true;
+            if (startLines() > started && accepts(httpPort_) && accepts(httpPort_ + 1)) return true;
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -143,6 +147,16 @@ private:
             return true;
         }
         return false;
+    }
+
+    // The server logs one line once it listens on both ports.
+    size_t startLines() const
+    {
+        std::ifstream log(dataDirectory_ + ".log");
+        size_t count = 0;
+        for (std::string line; std::getline(log, line);)
+            if (line.find(" server: game port ") != std::string::npos) ++count;
+        return count;
     }
 
     static bool accepts(int port)

@@ -177,6 +177,10 @@ TEST_F(DownloadTest, ListsInstalledUnderARelativeDataDirectoryAreKeptAcrossStart
         if (fetched > 0) {
             EXPECT_TRUE(waitForEvents(fetched + 1));
         }
+        // The lists download side by side and may end in either order; "done" stays last.
+        if (notifications_.events.size() > 1) {
+            std::sort(notifications_.events.begin(), notifications_.events.end() - 1);
+        }
         return fetched;
     };
 

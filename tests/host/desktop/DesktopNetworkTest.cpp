@@ -410,7 +410,7 @@ TEST_F(VerificationCodeTest, AServerGoneDuringTheRoundEndsItWithTheConnectionFai
         services->loginWithAccount("10002", password);
         waitForAnswer();
     }
-    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_EQ(pictures.size(), 1u) << testing::PrintToString(statuses);
     server->stop();
     services->refreshVerifyCode();
     waitForAnswer();
