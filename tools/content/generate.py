@@ -29,6 +29,7 @@ import screens  # noqa: E402
 import animated_pictures  # noqa: E402
 import avatar  # noqa: E402
 import served_suit  # noqa: E402
+import square_table  # noqa: E402,F401  (registers its decoration)
 import suit_records as suits  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
