@@ -128,7 +128,7 @@ def deco_scene(st):
                                 text(126, 'page_label', '1/1', 22, k.BROWN, align=(8, 0, 0, 0, 16)),
                             ]),
                         ]),
-                        button(95, 'close', close, (64, 64), align=(1, -12, -12)),
+                        button(95, 'close', close, (64, 64), align=(1, -44, -12)),  # clear of the sub-row's return button
                     ])
     add_button = button(93, 'open_inventory', add, (116, 122), align=(9, 0, 0, 16, 12))
     root = box(None, 'deco_scene', (W, H), relative=True, children=[
