@@ -176,8 +176,14 @@ void ContentLibrary::buildLists(const std::string& baseUrl)
         rapidjson::StringBuffer buffer;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
         list.Accept(writer);
-        if (std::string(name) == "material")
+        if (std::string(name) == "material") {
             readWearables(body);
+            // What the fresh list offers is placed in rooms as well as what the game ships with.
+            if (list.HasMember("decoration") && list["decoration"].IsArray())
+                for (const auto& item : list["decoration"].GetArray())
+                    if (item.IsObject() && item.HasMember("id") && item["id"].IsInt())
+                        _decorations.insert(item["id"].GetInt());
+        }
 
         ServedList served_list;
         served_list.name = name;

@@ -62,6 +62,22 @@ TEST_F(EndToEndTest, APlayerSessionFromLoginToBoardAndShop)
     EXPECT_EQ(client.call<S2C_UpdateRoom>(update).result, 0);
     EXPECT_EQ(client.call<S2C_LoadRoleRoom>(withUid<C2S_LoadRoleRoom>(me)).items, update.items);
 
+    // A decoration only the served list offers is placed like a shipped one; an id of neither
+    // list is refused and the room stays.
+    for (const auto& [id, result] : {std::pair{100230006, 0}, std::pair{100239999, int(kResultBadRequest)}}) {
+        C2S_UpdateRoom more = update;
+        Protocol_FurnitureItem added = update.items.back();
+        added.itemId = id;
+        added.x = 18;
+        added.y = 16;
+        more.items.push_back(added);
+        EXPECT_EQ(client.call<S2C_UpdateRoom>(more).result, result) << id;
+        EXPECT_EQ(client.call<S2C_LoadRoleRoom>(withUid<C2S_LoadRoleRoom>(me)).items, result == 0 ? more.items : update.items) << id;
+        if (result == 0) {
+            EXPECT_EQ(client.call<S2C_UpdateRoom>(update).result, 0);
+        }
+    }
+
     // A write to another player's room is refused and leaves it as it was.
     const auto bobRoom = client.call<S2C_LoadRoleRoom>(withUid<C2S_LoadRoleRoom>(bob)).items;
     C2S_UpdateRoom intrusion;
