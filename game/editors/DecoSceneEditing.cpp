@@ -372,6 +372,9 @@ void DecoScene::onCircleMenuClicked(CircleMenu*, CircleMenuButtonIndex index)
         room->removeSprite(sprite);
         selected_ = nullptr;
         hideCircleMenu();
+        // The grids belong to a selection, and none is left.
+        hideFloorGrid();
+        hideWallGrid();
         syncRoomScene();
         return;
     }

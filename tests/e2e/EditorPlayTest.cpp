@@ -494,8 +494,11 @@ void furnishAndSave(EditorPlayTest& test, const std::string& runName, const std:
     const engine::Vec2 bed = tileOnShot(10.5f, 10);
     EXPECT_NEAR(rotate.x, bed.x, 60) << "the ring sits on the bed";
     EXPECT_NEAR(remove.y, bed.y, 60) << "the ring sits on the bed";
+    // The floor grid shows while a decoration is selected and goes with the selection (here a
+    // deletion): free floor with and without it.
     auto edited = EditorPlayTest::shot(shots, "edited");
     ASSERT_TRUE(edited);
+    EXPECT_GT(differing(*open, *edited, {780, 480, 950, 560}, 6), 500) << "the floor grid";
 
     // The inventory's pages: page 2 differs from page 1 in its label and cards; back on page 1
     // it is page 1 again.
@@ -565,6 +568,88 @@ TEST_F(EditorPlayTest, FurnishAndSave)
 TEST_F(EditorPlayTest, FurnishAndSaveWithTheSoftwareRenderer)
 {
     furnishAndSave(*this, "furnish-software", {"LUMICOT_RENDERER=software"});
+}
+
+
+// The box outside which two shots are equal (empty when they are equal everywhere).
+Region changedBox(const engine::Image& a, const engine::Image& b, int tolerance = 12)
+{
+    Region box{a.getWidth(), a.getHeight(), 0, 0};
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x) {
+            const uint8_t* p = a.getData() + (size_t(y) * a.getWidth() + x) * 4;
+            const uint8_t* q = b.getData() + (size_t(y) * b.getWidth() + x) * 4;
+            if (std::abs(p[0] - q[0]) > tolerance || std::abs(p[1] - q[1]) > tolerance ||
+                std::abs(p[2] - q[2]) > tolerance) {
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                       std::max(box.bottom, y + 1)};
+            }
+        }
+    return box;
+}
+
+constexpr int kFern = 100400001, kWallClock = 100720001;
+
+// Failure and leaving: the editor's guide once; a save while the server is down fails and keeps
+// every edit; with the server back the same edits are saved; later edits are kept on screen by
+// "取消" and thrown away by "确定".
+TEST_F(EditorPlayTest, FailedSaveKeepsTheEditsAndLeavingThrowsAwayOnlyUnsavedOnes)
+{
+    startServer();
+    if (HasFatalFailure()) return;
+    markGuidesPlayed(/*editorGuide=*/true);
+    const fs::path shots = output("failure");
+    const std::vector<Placed> before = serverRoom();
+    const std::string script = std::string(kToHome) + kToEditor + "shot guide\n"
+        // The guide's tap opens the inventory; a fern from the recommended cards, put aside; the
+        // wall clock deleted.
+        "tap 568 320\nwait 0.5\nshot guide-inventory\n"
+        "tap @card:1\nwait 0.5\ndown @tile:11,11\nmove @tile:17,12 0.3\nup @tile:17,12\nwait 0.2\n"
+        "tap @item:100720001,0\nwait 0.2\ntap @ring:delete\nwait 0.2\n"
+        // The empty room tapped: the selection ends, the ring and the markers go.
+        "tap @tile:4,20\nwait 0.3\nshot before-save\nawait server-down 30\nawait connection-closed 30\n"
+        "tap @widget:94\nwait 0.5\nshot failed\nawait server-up 30\n"
+        "tap @widget:94\nawait saved 30\nwait 1.5\nshot saved\ntap @widget:5\nawait home-again 30\nwait 1\n" +
+        // Edited again, then back: the question; "取消" stays, "确定" leaves without the edit.
+        kToEditor + "tap @item:100400001,0\nwait 0.2\ntap @ring:delete\nwait 0.2\ntap @tile:4,20\nwait 0.2\n"
+        "tap @widget:92\nwait 0.5\nshot leave-question\ntap @dialog:done\nwait 0.5\nshot stayed\n"
+        "tap @widget:92\nwait 0.5\ntap @dialog:cancel\nawait home-last 30\nwait 1\nshot home-last\n";
+    const GameRun run = play(shots, script,
+                             {homeCue(), Cue{"before-save", "server-down", [this] { server->stop(); }},
+                              Cue{"", "connection-closed", {}, "desktop host: the game connection closed"},
+                              Cue{"failed", "server-up", [this] { EXPECT_TRUE(server->start()); }},
+                              Cue{"", "saved", {}, "command=203 result=0", serverLog()},
+                              Cue{"", "home-again", {}, "MyRoomScene: enter", {}, 2},
+                              Cue{"", "home-last", {}, "MyRoomScene: enter", {}, 3}});
+    ASSERT_EQ(run.status, 0) << run.log << "\nserver:\n" << tail(readAll(serverLog()));
+
+    // Saved once, with the fern put aside and the wall clock gone; the later deletion of the
+    // starter room's own fern was left behind.
+    std::vector<Placed> expected;
+    for (const Placed& item : before)
+        if (std::get<0>(item) != kWallClock) expected.push_back(item);
+    expected.emplace_back(kFern, 2, 17, 12, 0);
+    const std::vector<Placed> saved = serverRoom();
+    EXPECT_EQ(sorted(saved), sorted(expected)) << "the server holds\n" << describe(saved);
+    EXPECT_EQ(occurrences(readAll(serverLog()), "command=203 "), 1u) << "one room update reached the server";
+
+    auto guide = shot(shots, "guide"), guideInventory = shot(shots, "guide-inventory"),
+         beforeSave = shot(shots, "before-save"), failed = shot(shots, "failed"), savedShot = shot(shots, "saved"),
+         question = shot(shots, "leave-question"), stayed = shot(shots, "stayed");
+    ASSERT_TRUE(guide && guideInventory && beforeSave && failed && savedShot && question && stayed);
+    EXPECT_GT(differing(*guide, *beforeSave, {0, 0, 1136, 640}), 50000) << "the guide covers the editor";
+    EXPECT_GT(countPixels(*guideInventory, {420, 130, 1100, 500}, {255, 255, 255, 255}, 2), 20000)
+        << "the guide's tap opened the inventory";
+    // The failed save: only the toast differs from the edited room.
+    const Region changed = changedBox(*beforeSave, *failed);
+    EXPECT_GT(countPixels(*failed, changed, kToastDark, 10), 5000) << "the toast box";
+    EXPECT_GE(changed.left, 250);
+    EXPECT_LE(changed.right, 886);
+    EXPECT_GE(changed.top, 240);
+    EXPECT_LE(changed.bottom, 400);
+    EXPECT_GT(differing(*beforeSave, *savedShot, {0, 0, 1136, 640}), 100000) << "the share panel after the save";
+    // "取消" leaves the question with the room as it was edited: the dialog gone.
+    EXPECT_GT(differing(*stayed, *question, {300, 200, 836, 440}), 10000);
 }
 
 } // namespace
