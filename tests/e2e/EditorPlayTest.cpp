@@ -6,9 +6,17 @@
 
 #include "engine/base/Color.h"
 #include "engine/base/RefPtr.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Widget.h"
+#include "game/account/LoginScene.h"
 #include "game/editors/CircleMenu.h"
+#include "game/editors/CreateFinishScene.h"
+#include "game/editors/CreateRoleScene.h"
+#include "game/editors/CreateStyleScene.h"
 #include "game/editors/DecoScene.h"
+#include "tests/support/EngineTest.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempDirectory.h"
 
@@ -46,6 +54,7 @@ using e2e::Region;
 using lumicot::test::ServerProcess;
 
 constexpr int64_t kStarterAccount = 10001; // 小美, who lives in the starter room
+constexpr int64_t kNewAccount = 10006;     // no role yet: role creation, then the starter room
 
 std::string readAll(const fs::path& path)
 {
@@ -140,20 +149,13 @@ public:
         return bool(out);
     }
 
-    // The game's settings file with the first-use guides marked played; the editor's own guide
-    // stays unplayed when `editorGuide` is set.
-    void markGuidesPlayed(bool editorGuide = false)
+    // The game's settings file with every first-use guide marked played.
+    void markGuidesPlayed()
     {
         std::ofstream out(data() / "UserDefault.json");
-        out << "{\n";
-        const char* const keys[] = {"IndexZhuangbaiLayerIsPlayed", "IndexZhuangbaiDecoLayerIsPlayed",
-                                    "IndexZhuangbaiClosetLayerIsPlayed", "IndexRoomRandomLayerIsPlayed",
-                                    "IndexRoomCheckInLayerIsPlayed", "IndexDecoAddLayerIsPlayed"};
-        for (const char* key : keys) {
-            const bool played = !(editorGuide && std::string(key) == "IndexDecoAddLayerIsPlayed");
-            out << "  \"" << key << "\": " << (played ? "true" : "false") << (key == keys[5] ? "\n" : ",\n");
-        }
-        out << "}\n";
+        out << "{\"IndexZhuangbaiLayerIsPlayed\": true, \"IndexZhuangbaiDecoLayerIsPlayed\": true, "
+               "\"IndexZhuangbaiClosetLayerIsPlayed\": true, \"IndexRoomRandomLayerIsPlayed\": true, "
+               "\"IndexRoomCheckInLayerIsPlayed\": true, \"IndexDecoAddLayerIsPlayed\": true}\n";
     }
 
     // Runs the built game headless on `script`, its shots in `shots`, until it ends or `limit`
@@ -225,7 +227,7 @@ public:
     }
 
     // The room the server keeps for the demo player.
-    std::vector<Placed> serverRoom() const
+    std::vector<Placed> serverRoom(int64_t account = kStarterAccount) const
     {
         std::vector<Placed> placed;
         sqlite3* db = nullptr;
@@ -235,7 +237,7 @@ public:
             const char* sql = "SELECT item_id, rotation, x, y, z100 FROM room_items WHERE uid = "
                               "(SELECT uid FROM accounts WHERE number = ?) ORDER BY position";
             if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-                sqlite3_bind_int64(statement, 1, kStarterAccount);
+                sqlite3_bind_int64(statement, 1, account);
                 while (sqlite3_step(statement) == SQLITE_ROW)
                     placed.emplace_back(sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
                                         sqlite3_column_int(statement, 2), sqlite3_column_int(statement, 3),
@@ -593,35 +595,79 @@ constexpr int kFern = 100400001, kWallClock = 100720001;
 // Failure and leaving: the editor's guide once; a save while the server is down fails and keeps
 // every edit; with the server back the same edits are saved; later edits are kept on screen by
 // "取消" and thrown away by "确定".
+// A tap on the middle of the widget of `tag` in the layout `file`, laid out at the headless
+// screen's size.
+std::string tapOn(const char* file, int tag)
+{
+    lumicot::test::resetDirector();
+    auto* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> saved = files->getSearchPaths();
+    files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content/"});
+    engine::RefPtr<engine::ui::Widget> layout = engine::ui::LayoutReader::widgetFromFile(file, {1136, 640});
+    engine::ui::Widget* widget = layout ? layout->seekWidgetByTag(tag) : nullptr;
+    std::string line;
+    if (widget) {
+        const engine::Size size = widget->getContentSize();
+        const engine::Vec2 at = widget->convertToWorldSpace({size.width / 2, size.height / 2});
+        char text[64];
+        std::snprintf(text, sizeof text, "tap %.0f %.0f\n", at.x, at.y);
+        line = text;
+    }
+    files->setSearchPaths(saved);
+    return line;
+}
+
 TEST_F(EditorPlayTest, FailedSaveKeepsTheEditsAndLeavingThrowsAwayOnlyUnsavedOnes)
 {
+    // A new player: every first-use guide shows once, the editor's among them.
+    const std::string playTap = tapOn("LoginUI_1.json", LoginScene::kPlayButton),
+                      account = tapOn("LoginUI_1.json", LoginScene::kAccountField),
+                      password = tapOn("LoginUI_1.json", LoginScene::kPasswordField),
+                      login = tapOn("LoginUI_1.json", LoginScene::kLoginButton),
+                      female = tapOn(CreateRoleScene::kLayoutFile, CreateRoleScene::kFemaleTags[1]),
+                      done = tapOn(CreateStyleScene::kLayoutFile, CreateStyleScene::kDoneTag),
+                      finish = tapOn(CreateFinishScene::kLayoutFile, CreateFinishScene::kFinishTag),
+                      homeGuide = tapOn("IndexZhuangbaiUI_1.json", 6), decoGuide = tapOn("IndexZhuangbaiDecoUI_1.json", 6),
+                      editorGuide = tapOn("IndexDecoAddUI_1.json", 111);
+    for (const std::string* tap : {&playTap, &account, &password, &login, &female, &done, &finish, &homeGuide, &decoGuide,
+                                   &editorGuide})
+        ASSERT_FALSE(tap->empty());
     startServer();
     if (HasFatalFailure()) return;
-    markGuidesPlayed(/*editorGuide=*/true);
+    fs::remove(data() / "session.token");
     const fs::path shots = output("failure");
-    const std::vector<Placed> before = serverRoom();
-    const std::string script = std::string(kToHome) + kToEditor + "shot guide\n"
-        // The guide's tap opens the inventory; a fern from the recommended cards, put aside; the
-        // wall clock deleted.
-        "tap 568 320\nwait 0.5\nshot guide-inventory\n"
+    const std::vector<Placed> before = serverRoom(); // the starter room
+    const std::string script = "wait 1\n" + playTap + "wait 1\n" + account + "type 10006\n" + password + "type " +
+        ServerProcess::kDemoPassword + "\nkey return\n" + login + "await gender 60\nwait 1\n" + female +
+        "wait 1.5\n" + done + "wait 2\n" + finish + "await home 60\nwait 2\n" +
+        // The home room's guides: the first, then the decoration guide, whose tap opens the
+        // editor with its own guide; that one's tap opens the inventory.
+        homeGuide + "wait 1\n" + decoGuide + "wait 2\nshot guide\n" + editorGuide + "wait 0.5\nshot guide-inventory\n"
+        // A fern from the recommended cards, put aside; the wall clock deleted.
         "tap @card:1\nwait 0.5\ndown @tile:11,11\nmove @tile:17,12 0.3\nup @tile:17,12\nwait 0.2\n"
         "tap @item:100720001,0\nwait 0.2\ntap @ring:delete\nwait 0.2\n"
         // The empty room tapped: the selection ends, the ring and the markers go.
         "tap @tile:4,20\nwait 0.3\nshot before-save\nawait server-down 30\nawait connection-closed 30\n"
         "tap @widget:94\nwait 0.5\nshot failed\nawait server-up 30\n"
-        "tap @widget:94\nawait saved 30\nwait 1.5\nshot saved\ntap @widget:5\nawait home-again 30\nwait 1\n" +
-        // Edited again, then back: the question; "取消" stays, "确定" leaves without the edit.
-        kToEditor + "tap @item:100400001,0\nwait 0.2\ntap @ring:delete\nwait 0.2\ntap @tile:4,20\nwait 0.2\n"
-        "tap @widget:92\nwait 0.5\nshot leave-question\ntap @dialog:done\nwait 0.5\nshot stayed\n"
-        "tap @widget:92\nwait 0.5\ntap @dialog:cancel\nawait home-last 30\nwait 1\nshot home-last\n";
+        "tap @widget:94\nawait saved 30\nwait 1.5\nshot saved\n";
     const GameRun run = play(shots, script,
-                             {homeCue(), Cue{"before-save", "server-down", [this] { server->stop(); }},
+                             {homeCue(), Cue{"", "gender", {}, "no role yet, off to role creation"},
+                              Cue{"before-save", "server-down", [this] { server->stop(); }},
                               Cue{"", "connection-closed", {}, "desktop host: the game connection closed"},
                               Cue{"failed", "server-up", [this] { EXPECT_TRUE(server->start()); }},
-                              Cue{"", "saved", {}, "command=203 result=0", serverLog()},
-                              Cue{"", "home-again", {}, "MyRoomScene: enter", {}, 2},
-                              Cue{"", "home-last", {}, "MyRoomScene: enter", {}, 3}});
+                              Cue{"", "saved", {}, "command=203 result=0", serverLog()}});
     ASSERT_EQ(run.status, 0) << run.log << "\nserver:\n" << tail(readAll(serverLog()));
+
+    // Started again, the player has a role and no guide shows. Edited again, then back: the
+    // question; "取消" stays with the edit, "确定" leaves without it.
+    const GameRun again = play(
+        shots / "again",
+        std::string(kToHome) + kToEditor + "tap @item:100400001,0\nwait 0.2\ntap @ring:delete\nwait 0.2\n"
+        "tap @tile:4,20\nwait 0.2\nshot edited\n"
+        "tap @widget:92\nwait 0.5\nshot leave-question\ntap @dialog:done\nwait 0.5\nshot stayed\n"
+        "tap @widget:92\nwait 0.5\ntap @dialog:cancel\nawait home-last 30\nwait 1\nshot home-last\n",
+        {homeCue(), Cue{"", "home-last", {}, "MyRoomScene: enter", {}, 2}});
+    ASSERT_EQ(again.status, 0) << again.log;
 
     // Saved once, with the fern put aside and the wall clock gone; the later deletion of the
     // starter room's own fern was left behind.
@@ -629,14 +675,15 @@ TEST_F(EditorPlayTest, FailedSaveKeepsTheEditsAndLeavingThrowsAwayOnlyUnsavedOne
     for (const Placed& item : before)
         if (std::get<0>(item) != kWallClock) expected.push_back(item);
     expected.emplace_back(kFern, 2, 17, 12, 0);
-    const std::vector<Placed> saved = serverRoom();
+    const std::vector<Placed> saved = serverRoom(kNewAccount);
     EXPECT_EQ(sorted(saved), sorted(expected)) << "the server holds\n" << describe(saved);
     EXPECT_EQ(occurrences(readAll(serverLog()), "command=203 "), 1u) << "one room update reached the server";
 
     auto guide = shot(shots, "guide"), guideInventory = shot(shots, "guide-inventory"),
          beforeSave = shot(shots, "before-save"), failed = shot(shots, "failed"), savedShot = shot(shots, "saved"),
-         question = shot(shots, "leave-question"), stayed = shot(shots, "stayed");
-    ASSERT_TRUE(guide && guideInventory && beforeSave && failed && savedShot && question && stayed);
+         edited = shot(shots / "again", "edited"), question = shot(shots / "again", "leave-question"),
+         stayed = shot(shots / "again", "stayed");
+    ASSERT_TRUE(guide && guideInventory && beforeSave && failed && savedShot && edited && question && stayed);
     EXPECT_GT(differing(*guide, *beforeSave, {0, 0, 1136, 640}), 50000) << "the guide covers the editor";
     EXPECT_GT(countPixels(*guideInventory, {420, 130, 1100, 500}, {255, 255, 255, 255}, 2), 20000)
         << "the guide's tap opened the inventory";
@@ -648,8 +695,9 @@ TEST_F(EditorPlayTest, FailedSaveKeepsTheEditsAndLeavingThrowsAwayOnlyUnsavedOne
     EXPECT_GE(changed.top, 240);
     EXPECT_LE(changed.bottom, 400);
     EXPECT_GT(differing(*beforeSave, *savedShot, {0, 0, 1136, 640}), 100000) << "the share panel after the save";
-    // "取消" leaves the question with the room as it was edited: the dialog gone.
-    EXPECT_GT(differing(*stayed, *question, {300, 200, 836, 440}), 10000);
+    // "取消" leaves the question with the room as it was edited.
+    EXPECT_GT(differing(*stayed, *question, {300, 200, 836, 440}), 10000) << "the question goes";
+    EXPECT_EQ(differing(*stayed, *edited, {0, 0, 1136, 640}), 0) << "the edit stays on screen";
 }
 
 } // namespace
