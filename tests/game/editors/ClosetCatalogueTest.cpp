@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -566,6 +567,81 @@ TEST_F(ClosetCatalogueTest, TheAnswerToASave)
         const std::set<int> expected = accepted ? std::set<int>{kShortHair, kDottedTop} : std::set<int>{kShortHair, kStripedTop};
         EXPECT_EQ(own, expected);
         closeScene();
+    }
+}
+
+TEST_F(ClosetCatalogueTest, ReturnLeavingAndDestruction)
+{
+    enum class Answer { None, Cancel, Confirm };
+    struct Row {
+        const char* name;
+        int gender;
+        bool change;
+        Answer answer;
+        bool left;
+        std::vector<int> wornAtFirst;
+        int tap;   // the item swapped in when changing
+        int saved; // the saved item it replaces
+    };
+    const Row rows[] = {
+        {"unchanged: pops at once", 1, false, Answer::None, true, kFixtureWorn, kDottedTop, kStripedTop},
+        {"changed, 取消: stays", 1, true, Answer::Cancel, false, kFixtureWorn, kDottedTop, kStripedTop},
+        {"changed, 确定: pops unsaved", 1, true, Answer::Confirm, true, kFixtureWorn, kDottedTop, kStripedTop},
+        {"male layout, changed, 确定", 0, true, Answer::Confirm, true, {kBothTop}, kMaleTop, kBothTop},
+    };
+    const std::regex picture("userinterface/closet/[A-Za-z0-9_]+\\.png");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ClosetScene* closet = openFixture(row.gender, row.wornAtFirst);
+        ASSERT_NE(closet, nullptr);
+        engine::Director* director = engine::Director::getInstance();
+        auto& textures = engine::TextureCache::getInstance();
+        // The layout's own pictures in the closet folder, as drawn now.
+        const std::string layout = fileText(contentDir() + (row.gender == 1 ? ClosetScene::kFemaleLayout : ClosetScene::kMaleLayout));
+        std::set<std::string> loaded;
+        for (auto it = std::sregex_iterator(layout.begin(), layout.end(), picture); it != std::sregex_iterator(); ++it) {
+            if (textures.getTextureForKey(it->str())) loaded.insert(it->str());
+        }
+        EXPECT_TRUE(loaded.count("userinterface/closet/myclothe_board.png"));
+        const char* divider = "userinterface/deco/zhuangxiu_menubar_divideline.png";
+        EXPECT_TRUE(textures.getTextureForKey(divider));
+
+        if (row.change) tapItem(closet, row.tap);
+        closet->returnButtonClicked();
+        DialogLayer* dialog = childOf<DialogLayer>(closet);
+        EXPECT_EQ(dialog != nullptr, row.change);
+        if (dialog) {
+            EXPECT_EQ(dialog->getLocalZOrder(), 10000);
+            EXPECT_EQ(dialog->getContentLabel()->getString(), ClosetScene::kLeaveText);
+            EXPECT_EQ(dialog->getCancelButton()->getTitleText(), "取消");
+            EXPECT_EQ(dialog->getDoneButton()->getTitleText(), "确定");
+            engine::ui::Button* button = row.answer == Answer::Cancel ? dialog->getCancelButton() : dialog->getDoneButton();
+            lumicot::test::tap(button->getWorldPosition());
+        }
+        stepFrames(30);
+        EXPECT_EQ(director->getSceneCount(), row.left ? 1u : 2u);
+        EXPECT_EQ(closet->getAvatar()->isClothChanged(), row.change) << "the closet never commits on leaving";
+        if (row.left) {
+            EXPECT_EQ(director->getRunningScene(), home_.get());
+            // Leaving drops the closet folder's pictures (whatever search path found them) and nothing else.
+            for (const std::string& name : loaded) EXPECT_FALSE(textures.getTextureForKey(name)) << name;
+            EXPECT_TRUE(textures.getTextureForKey(divider));
+            // The home room's avatar, dressed again, wears the saved outfit.
+            Character* home = CharacterManager::getInstance()->getMyself("host");
+            ASSERT_NE(home, nullptr);
+            home->refreshDress();
+            EXPECT_FALSE(home->isClothChanged());
+            EXPECT_TRUE(home->isDressPuton(cloth(row.saved)));
+            EXPECT_FALSE(home->isDressPuton(cloth(row.tap)));
+        } else {
+            EXPECT_EQ(director->getRunningScene(), root_.get());
+            for (const std::string& name : loaded) EXPECT_TRUE(textures.getTextureForKey(name)) << name;
+        }
+        // Destruction drops the item shine's armature.
+        EXPECT_TRUE(engine::armature::ArmatureDataManager::getInstance().hasArmatureData("ClothSingleAnimation"));
+        closeScene();
+        engine::AutoreleasePool::getInstance().clear();
+        EXPECT_FALSE(engine::armature::ArmatureDataManager::getInstance().hasArmatureData("ClothSingleAnimation"));
     }
 }
 
