@@ -6,6 +6,7 @@
 #include "game/app/ActivityIndicator.h"
 #include "game/editors/CreateStyleScene.h"
 #include "game/editors/CustomFaceScene.h"
+#include "game/editors/FaceChoice.h"
 #include "game/editors/browser/CateButton.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/game/avatar/AvatarFixture.h"
@@ -302,6 +303,24 @@ TEST_F(FaceEditorTest, ANewMouthAloneChangesTagSevenAlone)
     EXPECT_EQ(after.part10, before.part10);
     EXPECT_EQ(after.part11, before.part11);
     EXPECT_TRUE(style_->getAvatar()->isFaceOn(face(mouth)));
+}
+
+TEST_F(FaceEditorTest, ACardOfACategoryWithoutATagChangesTheAvatarOnly)
+{
+    // An eyes part filed under a category no record tag belongs to.
+    editor_->menuButtonClicked(111103);
+    const int index = firstUnworn();
+    ASSERT_GE(index, 0);
+    engine::RefPtr<ClothingMaterial> stray(ClothingMaterial::create(editor_->getShownItems()[index].get()));
+    stray->setCategoryId(111102);
+    ASSERT_EQ(face::faceTagForCategory(111102), 0);
+    const KessaHouse::Protocol_RoleInfo before = editor_->getEditedRoleInfo();
+    editor_->reloadData(face::FaceList{stray});
+    editor_->faceButtonClicked(0);
+    EXPECT_TRUE(editor_->getAvatar()->isFaceOn(stray.get()));
+    EXPECT_TRUE(sameFace(editor_->getEditedRoleInfo(), before));
+    EXPECT_EQ(editor_->getEditedRoleInfo().part3, before.part3);
+    EXPECT_EQ(editor_->getEditedRoleInfo().part5, before.part5);
 }
 
 TEST_F(FaceEditorTest, IndicatorSwallowsTouchesUntilStopped)
