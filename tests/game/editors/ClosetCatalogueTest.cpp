@@ -3,12 +3,18 @@
 #include "engine/base/MainThread.h"
 #include "tests/game/editors/ClosetFixture.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TempDirectory.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -642,6 +648,62 @@ TEST_F(ClosetCatalogueTest, ReturnLeavingAndDestruction)
         closeScene();
         engine::AutoreleasePool::getInstance().clear();
         EXPECT_FALSE(engine::armature::ArmatureDataManager::getInstance().hasArmatureData("ClothSingleAnimation"));
+    }
+}
+
+// The layout with the widget of `tag` (and what it holds) taken out.
+std::string layoutWithout(const std::string& text, int tag)
+{
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    std::function<void(rapidjson::Value&)> prune = [&](rapidjson::Value& node) {
+        if (!node.IsObject() || !node.HasMember("children") || !node["children"].IsArray()) return;
+        rapidjson::Value& children = node["children"];
+        for (auto it = children.Begin(); it != children.End();) {
+            if (it->IsObject() && it->HasMember("tag") && (*it)["tag"].IsInt() && (*it)["tag"].GetInt() == tag) {
+                it = children.Erase(it);
+            } else {
+                prune(*it);
+                ++it;
+            }
+        }
+    };
+    prune(doc["root"]);
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    doc.Accept(writer);
+    return out.GetString();
+}
+
+TEST_F(ClosetCatalogueTest, ALayoutMissingATagLogsItOnceAndLeavesThatPartOut)
+{
+    const std::string layout = fileText(contentDir() + ClosetScene::kFemaleLayout);
+    for (int tag : {8, 5, 10, 15, 16, 17, 19, 130, 18, 131, 149}) {
+        SCOPED_TRACE(tag);
+        testing_support::TempDirectory folder;
+        const std::string broken = layoutWithout(layout, tag);
+        ASSERT_EQ(broken.find("\"tag\":" + std::to_string(tag) + ","), std::string::npos);
+        std::ofstream(folder.path() + "/" + ClosetScene::kFemaleLayout) << broken;
+        engine::FileUtils::getInstance()->setSearchPaths({folder.path() + "/", fixtureDir() + "app/", contentDir()});
+        logged.clear();
+        ClosetScene* closet = openFixture();
+        ASSERT_NE(closet, nullptr);
+        const std::string line = std::string(ClosetScene::kFemaleLayout) + " has no tag " + std::to_string(tag);
+        std::size_t lines = 0;
+        for (std::size_t at = logged.find(line); at != std::string::npos; at = logged.find(line, at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << logged;
+
+        // The rest still works: a tap, a save, the return.
+        closet->menuButtonClicked(102);
+        const int index = shownIndex(closet, kDottedTop);
+        ASSERT_GE(index, 0);
+        closet->itemButtonClicked(index);
+        EXPECT_TRUE(wears(closet, kDottedTop));
+        closet->saveButtonClicked();
+        EXPECT_TRUE(closet->isSaving());
+        closet->returnButtonClicked();
+        stepFrames(2);
+        closeScene();
     }
 }
 
