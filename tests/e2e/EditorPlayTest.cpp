@@ -700,4 +700,64 @@ TEST_F(EditorPlayTest, FailedSaveKeepsTheEditsAndLeavingThrowsAwayOnlyUnsavedOne
     EXPECT_EQ(differing(*stayed, *edited, {0, 0, 1136, 640}), 0) << "the edit stays on screen";
 }
 
+
+// Suits: a packaged suit previewed and cancelled leaves the edited room as it was; the served
+// suit's packages come from a server that lacks one of them until the test puts it back; the
+// applied suit is what the server keeps after the save.
+TEST_F(EditorPlayTest, SuitsPreviewCancelRetryAndApply)
+{
+    startServer(/*ownContent=*/true);
+    if (HasFatalFailure()) return;
+    markGuidesPlayed();
+    const fs::path missing = content() / "served/packages/100900003.zip", aside = work() / "100900003.zip";
+    fs::rename(missing, aside);
+    const fs::path shots = output("suits");
+    // The preview's buttons (design points): apply left of the middle, cancel right of it.
+    const std::string apply = "468 74", cancel = "680 74";
+    const std::string script = std::string(kToHome) + kToEditor + "tap @tile:4,20\nwait 0.2\n"
+        // A fern added and put aside, the wall clock deleted.
+        "tap @widget:93\nwait 0.5\ntap @card:1\nwait 0.5\ndown @tile:11,11\nmove @tile:17,12 0.3\nup @tile:17,12\n"
+        "wait 0.2\ntap @tile:4,20\nwait 0.2\ntap @item:100720001,0\nwait 0.2\ntap @ring:delete\nwait 0.3\nshot edited\n"
+        // A packaged suit: its room at once; cancelled, the edited room again.
+        "tap @widget:93\nwait 0.5\ntap @tab:10\nwait 0.5\nshot suits\n"
+        "tap @card:0\nwait 1\nshot packaged-preview\ntap " + cancel + "\nwait 1\nshot cancelled\n"
+        "tap @widget:95\nwait 0.5\nshot cancelled-room\n"
+        // The served suit, on the third page: its package, then its members; one is missing.
+        "tap @widget:93\nwait 0.5\ndrag 900 330 500 330 0.4\nwait 1\ndrag 900 330 500 330 0.4\nwait 1\n"
+        "tap @card:4\nawait missing-asked 60\nwait 1\nshot missing\nawait restored 30\n"
+        "tap @dialog:done\nawait fetched 60\nwait 1.5\nshot suit-room\n"
+        "tap " + apply + "\nwait 1\nshot applied\ntap @widget:94\nawait saved 30\nwait 1.5\nshot share\n";
+    const GameRun run = play(
+        shots, script,
+        {homeCue(), Cue{"", "missing-asked", {}, "GET /content/packages/100900003.zip status=404", serverLog()},
+         Cue{"missing", "restored", [&] { fs::rename(aside, missing); }},
+         Cue{"", "fetched", {}, "GET /content/packages/100900003.zip status=200", serverLog()},
+         Cue{"", "saved", {}, "command=203 result=0", serverLog()}});
+    ASSERT_EQ(run.status, 0) << run.log << "\nserver:\n" << tail(readAll(serverLog()));
+
+    // The served suit's room, coverings included.
+    const std::vector<Placed> suit = {
+        {100120002, 2, 0, 0, 0},   {100110001, 2, 0, 0, 0},   {100230006, 2, 13, 13, 0}, {100500001, 2, 14, 14, 50},
+        {100900001, 2, 9, 9, 0},   {100900002, 2, 17, 9, 0},  {100900002, 4, 19, 9, 0},  {100900003, 2, 10, 9, 0},
+        {100900003, 4, 9, 10, 0},  {100600001, 2, 11, 16, 0}, {100220003, 2, 11, 16, 0}, {100300001, 2, 15, 9, 0},
+        {100730001, 2, 7, 12, 0},  {100720001, 4, 14, 6, 0},
+    };
+    const std::vector<Placed> saved = serverRoom();
+    EXPECT_EQ(sorted(saved), sorted(suit)) << "the server holds\n" << describe(saved);
+
+    auto edited = shot(shots, "edited"), suits = shot(shots, "suits"), preview = shot(shots, "packaged-preview"),
+         cancelled = shot(shots, "cancelled"), cancelledRoom = shot(shots, "cancelled-room"),
+         missingShot = shot(shots, "missing"), suitRoom = shot(shots, "suit-room"), applied = shot(shots, "applied");
+    ASSERT_TRUE(edited && suits && preview && cancelled && cancelledRoom && missingShot && suitRoom && applied);
+    // The packaged suit's preview replaces the editor at once (no loading bar left at the
+    // bottom, where the preview's buttons are).
+    EXPECT_GT(differing(*suits, *preview, {0, 0, 1136, 640}), 300000);
+    // Cancelled: exactly the editor as it was, the fern there and the clock not.
+    EXPECT_EQ(differing(*suits, *cancelled, {0, 0, 1136, 640}, 0), 0);
+    EXPECT_EQ(differing(*edited, *cancelledRoom, {0, 0, 1136, 640}, 0), 0);
+    // The missing package: the dialog over the preview; put back and retried, the suit's room.
+    EXPECT_GT(differing(*missingShot, *suitRoom, {300, 200, 836, 440}), 20000);
+    EXPECT_GT(differing(*applied, *edited, {0, 0, 1136, 640}), 50000) << "the editor shows the suit";
+}
+
 } // namespace
