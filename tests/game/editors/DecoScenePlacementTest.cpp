@@ -21,10 +21,11 @@ constexpr int kWardrobe = 100240001; // 2 × 1 × 2.6 at (15, 9) as placed, ever
 constexpr int kClock = 100720001;    // on the right wall at (16, 6)
 constexpr int kDefaultFloor = 100120000;
 constexpr int kWindow = 100730001;   // on the left wall at (7, 10), two tiles long
-// Free floor of the starter room: the cell the wardrobe turns into, a stool's place, and a
-// 1 × 2 place for a desk.
+// Free floor of the starter room: the cell the wardrobe turns into, a place for a stool or a
+// second table, and a 1 × 2 place for a desk.
 constexpr int kTurnBlockX = 15, kTurnBlockY = 10;
 constexpr int kStoolX = 14, kStoolY = 13;
+constexpr int kSecondTableX = 14, kSecondTableY = 13;
 constexpr int kDeskX = 16, kDeskY = 14;
 
 RoomDecorationItem::Position positionOf(int id)
@@ -149,9 +150,9 @@ TEST_F(DecoScenePlacementTest, CoveringsAndRecordsThatCannotGoIn)
     }
 }
 
-// Selections finished where the room refuses them. Each row acts on one decoration of the
-// starter room (plus its own extra items), then taps confirm.
-TEST_F(DecoScenePlacementTest, FinishingOnARefusedPlace)
+// Selections finished on places the room takes or refuses. Each row acts on one decoration of
+// the starter room (plus its own extra items), then taps confirm.
+TEST_F(DecoScenePlacementTest, FinishingASelectionRecordsItOrTakesItBack)
 {
     struct End {
         RoomDecorationItem::Position at;
@@ -184,6 +185,19 @@ TEST_F(DecoScenePlacementTest, FinishingOnARefusedPlace)
                  wardrobe, wardrobe->getObjectTileRect3D(wardrobe->getRotation())))
                  << "the turned footprint runs into the stool";
              return std::nullopt;
+         }},
+        {"a vase dragged onto another table is stored at that table's height",
+         {placed(kCoffeeTable, Rotation0, kSecondTableX, kSecondTableY)},
+         kVase,
+         [](DecoScene* editor) -> std::optional<End> {
+             drag(itemAt(kVase), point("item", {std::to_string(kCoffeeTable), "1"}));
+             DecorationSprite* vase = editor->getSelectedSprite();
+             EXPECT_TRUE(vase && vase->getDecorationId() == kVase);
+             if (!vase) return std::nullopt;
+             const ZOrderSort::Rect box = vase->getObjectTileRect3D(vase->getRotation());
+             EXPECT_EQ(box.x, kSecondTableX) << "on the second table";
+             EXPECT_TRUE(box.y == kSecondTableY || box.y == kSecondTableY + 1) << "on the second table";
+             return End{{box.x, box.y, 0.5f}, Rotation0};
          }},
         {"a vase dragged onto a stool is refused and returns to its table",
          {placed(kStool, Rotation0, kStoolX, kStoolY)},
