@@ -1,0 +1,59 @@
+// The room's furniture order kept between sorts, with the few boxes that changed re-placed in it.
+#pragma once
+
+#include "game/room/OrderRects.h"
+#include "game/room/ZOrderObject.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace ZOrderSort {
+
+// A drag or a drop changes one box (a support and what stands on it: a few); sorting every
+// pair again for that costs as much as sorting the room from scratch. The kept order is
+// reused while no box changed; when a few changed, each is taken out and put back where every
+// pair it forms is kept, which is an order the sort itself could give: the sort keeps every
+// pair too whenever that is possible (no cycle), and it is then unique up to pairs the rule
+// leaves unordered. When that cannot be shown cheaply (a cycle, a pair whose order depends on
+// the input order among boxes that did not move, too many changes, a box with NaN), the boxes
+// are sorted anew.
+class KeptOrder {
+public:
+    enum class Update : uint8_t { Kept, Replaced, Sorted };
+    // More changed boxes than this are sorted anew: re-placing costs a pass over the list each.
+    static constexpr int kMaxReplaced = 8;
+
+    // The drawing order of input (each object once, in the order the sort would take them):
+    // positions in input, back to front. Empty for an empty input.
+    const std::vector<int>& update(const std::vector<Object*>& input);
+    // How the last update came by its order.
+    Update lastUpdate() const { return last_; }
+    // Forget the kept order (the next update sorts).
+    void clear();
+
+private:
+    struct Slot {
+        Object* object; // compared, never dereferenced unless it is in the current input
+        Rect box;
+        bool unsettled; // may have a pair the order breaks or the input order decides
+        int inputPosition;
+    };
+
+    bool findMoved(const std::vector<Object*>& input);
+    bool replaceMoved(const std::vector<Object*>& input);
+    bool settleStaying();
+    bool orderMoved(const std::vector<Object*>& input);
+    void sortAnew(const std::vector<Object*>& input);
+    int slotOf(const Object* object) const;
+
+    std::vector<Slot> slots_;                   // the boxes as last ordered
+    std::vector<std::pair<const Object*, int>> byAddress_; // slot of each object, by address
+    std::vector<int> order_;                    // slots, back to front
+    Update last_ = Update::Sorted;
+    std::vector<int> positions_, moved_, movedOrder_, list_, oldRank_;
+    std::vector<Object*> sorted_;
+    SortFindings findings_;
+};
+
+} // namespace ZOrderSort
