@@ -28,10 +28,17 @@ const std::vector<int>& KeptOrder::update(const std::vector<Object*>& input)
         sortAnew(input);
     } else if (moved_.empty()) {
         last_ = Update::Kept;
-    } else if (replaceMoved(input)) {
-        last_ = Update::Replaced;
+    } else if (!canKeepRelations(input)) {
+        if (replaceMoved(input)) last_ = Update::Replaced;
+        else sortAnew(input);
     } else {
-        sortAnew(input);
+        updateRelations();
+        if (replaceMoved(input)) {
+            last_ = Update::Replaced;
+        } else {
+            rescan();
+            last_ = Update::Rescanned;
+        }
     }
     positions_.reserve(order_.size());
     for (int slot : order_) positions_.push_back(slots_[slot].inputPosition);
@@ -40,9 +47,19 @@ const std::vector<int>& KeptOrder::update(const std::vector<Object*>& input)
 
 void KeptOrder::clear()
 {
+    words_ = 0;
     slots_.clear();
     byAddress_.clear();
     order_.clear();
+}
+
+bool KeptOrder::canKeepRelations(const std::vector<Object*>& input) const
+{
+    if (words_ == 0 || int(moved_.size()) > kMaxReplaced) return false;
+    for (int m : moved_) {
+        if (hasNaN(input[slots_[m].inputPosition]->getRect())) return false;
+    }
+    return true;
 }
 
 int KeptOrder::slotOf(const Object* object) const
@@ -192,6 +209,120 @@ void KeptOrder::sortAnew(const std::vector<Object*>& input)
     orderRects(input, sorted_, findings_);
     for (int i = 0; i < n; ++i) slots_[i].unsettled = findings_.unsettled[i] != 0;
     order_ = findings_.positions;
+    words_ = findings_.words;
+    if (words_ == 0) return;
+    amb_ = findings_.byInput;
+    fixed_.resize(findings_.successors.size());
+    fixedPredecessors_.assign(n, 0);
+    for (std::size_t k = 0; k < fixed_.size(); ++k) {
+        fixed_[k] = findings_.successors[k] & ~amb_[k];
+        for (uint64_t bits = fixed_[k]; bits; bits &= bits - 1) {
+            ++fixedPredecessors_[int(k % std::size_t(words_)) * 64 + __builtin_ctzll(bits)];
+        }
+    }
+}
+
+// The moved boxes' pairs with every box evaluated again into the kept relation.
+void KeptOrder::updateRelations()
+{
+    const int n = int(slots_.size());
+    auto bit = [&](std::vector<uint64_t>& rows, int from, int to) -> uint64_t& {
+        return rows[std::size_t(from) * std::size_t(words_) + std::size_t(to >> 6)];
+    };
+    auto set = [&](std::vector<uint64_t>& rows, int from, int to, bool on) {
+        const uint64_t mask = uint64_t(1) << (to & 63);
+        uint64_t& word = bit(rows, from, to);
+        const bool was = (word & mask) != 0;
+        word = on ? word | mask : word & ~mask;
+        if (&rows == &fixed_ && was != on) fixedPredecessors_[to] += on ? 1 : -1;
+    };
+    for (int m : moved_) {
+        const Rect box = slots_[m].object->getRect();
+        for (int t = 0; t < n; ++t) {
+            if (t == m) continue;
+            const PairRelation r = pairOrder(box, slots_[t].object->getRect());
+            set(amb_, m, t, r.byInputOrder);
+            set(amb_, t, m, r.byInputOrder);
+            set(fixed_, m, t, !r.byInputOrder && r.order == PairOrder::EarlierFirst);
+            set(fixed_, t, m, !r.byInputOrder && r.order == PairOrder::LaterFirst);
+        }
+    }
+}
+
+// The sort's scans over the kept relation in the current input order: every ready box
+// emitted at once, its successors' counts lowered at once, a scan emitting nothing raising
+// the threshold. The boxes with a pair decided by the input order, or one the order breaks,
+// are marked unsettled.
+void KeptOrder::rescan()
+{
+    const int n = int(slots_.size());
+    const std::size_t words = std::size_t(words_);
+    slotAt_.resize(n);
+    for (int s = 0; s < n; ++s) {
+        slotAt_[slots_[s].inputPosition] = s;
+        slots_[s].box = slots_[s].object->getRect();
+    }
+    auto position = [&](int s) { return slots_[s].inputPosition; };
+    // Counts by input position: the fixed edges in, and the pairs where the other is later.
+    count_.resize(n);
+    for (int s = 0; s < n; ++s) count_[position(s)] = fixedPredecessors_[s];
+    for (int s = 0; s < n; ++s) {
+        const uint64_t* row = &amb_[std::size_t(s) * words];
+        for (std::size_t w = 0; w < words; ++w) {
+            for (uint64_t bits = row[w]; bits; bits &= bits - 1) {
+                const int t = int(w) * 64 + __builtin_ctzll(bits);
+                if (position(s) > position(t)) ++count_[position(t)];
+            }
+        }
+    }
+    constexpr int32_t kEmitted = 1 << 30;
+    // Each successor of s in this input order.
+    auto successorsOf = [&](int s, auto&& each) {
+        const uint64_t* fixed = &fixed_[std::size_t(s) * words];
+        const uint64_t* amb = &amb_[std::size_t(s) * words];
+        for (std::size_t w = 0; w < words; ++w) {
+            for (uint64_t bits = fixed[w]; bits; bits &= bits - 1) each(int(w) * 64 + __builtin_ctzll(bits));
+            for (uint64_t bits = amb[w]; bits; bits &= bits - 1) {
+                const int t = int(w) * 64 + __builtin_ctzll(bits);
+                if (position(s) > position(t)) each(t);
+            }
+        }
+    };
+    order_.clear();
+    int32_t threshold = 0;
+    int from = 0;
+    bool emittedThisScan = false;
+    while (int(order_.size()) < n) {
+        int k = from;
+        while (k < n && count_[k] > threshold) ++k;
+        if (k == n) {
+            if (!emittedThisScan) ++threshold;
+            from = 0;
+            emittedThisScan = false;
+            continue;
+        }
+        const int s = slotAt_[k];
+        order_.push_back(s);
+        emittedThisScan = true;
+        count_[k] = kEmitted;
+        successorsOf(s, [&](int t) { --count_[position(t)]; });
+        from = k + 1;
+    }
+    for (int s = 0; s < n; ++s) {
+        const uint64_t* amb = &amb_[std::size_t(s) * words];
+        bool any = false;
+        for (std::size_t w = 0; w < words; ++w) any |= amb[w] != 0;
+        slots_[s].unsettled = any;
+    }
+    if (threshold == 0) return;
+    // A broken cycle: both boxes of every pair drawn against the rule are unsettled.
+    std::vector<uint8_t> done(n, 0);
+    for (int s : order_) {
+        successorsOf(s, [&](int t) {
+            if (done[t]) slots_[s].unsettled = slots_[t].unsettled = true;
+        });
+        done[s] = 1;
+    }
 }
 
 } // namespace ZOrderSort

@@ -20,7 +20,10 @@ namespace ZOrderSort {
 // are sorted anew.
 class KeptOrder {
 public:
-    enum class Update : uint8_t { Kept, Replaced, Sorted };
+    // Kept: no box changed. Replaced: the moved boxes re-placed. Rescanned: the sort's own scan
+    // over the pair relation kept between sorts (only the moved boxes' pairs evaluated again),
+    // giving exactly the sort's order, cycles included. Sorted: every pair evaluated again.
+    enum class Update : uint8_t { Kept, Replaced, Rescanned, Sorted };
     // More changed boxes than this are sorted anew: re-placing costs a pass over the list each.
     static constexpr int kMaxReplaced = 8;
 
@@ -44,14 +47,23 @@ private:
     bool replaceMoved(const std::vector<Object*>& input);
     bool settleStaying();
     bool orderMoved(const std::vector<Object*>& input);
+    void updateRelations();
+    void rescan();
     void sortAnew(const std::vector<Object*>& input);
     int slotOf(const Object* object) const;
+    bool canKeepRelations(const std::vector<Object*>& input) const;
 
     std::vector<Slot> slots_;                   // the boxes as last ordered
     std::vector<std::pair<const Object*, int>> byAddress_; // slot of each object, by address
     std::vector<int> order_;                    // slots, back to front
     Update last_ = Update::Sorted;
-    std::vector<int> positions_, moved_, movedOrder_, list_, oldRank_;
+    // The pair relation between slots, rows of words_ 64-bit words (words_ 0: not kept):
+    // fixed_ s -> t whatever the input order, amb_ pairs the input order decides (the later
+    // one drawn first); fixedPredecessors_ counts the fixed edges into each slot.
+    int words_ = 0;
+    std::vector<uint64_t> fixed_, amb_;
+    std::vector<int32_t> fixedPredecessors_, count_;
+    std::vector<int> positions_, moved_, movedOrder_, list_, oldRank_, slotAt_;
     std::vector<Object*> sorted_;
     SortFindings findings_;
 };

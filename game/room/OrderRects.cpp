@@ -340,7 +340,11 @@ void orderBits(const std::vector<Object*>& input, const Columns& c, std::vector<
     std::vector<uint64_t>& heldBy = work.heldBy;
     holds.assign(words, 0);
     heldBy.assign(words, 0);
-    if (findings) findings->unsettled.assign(n, 0);
+    if (findings) {
+        findings->unsettled.assign(n, 0);
+        findings->words = words;
+        findings->byInput.assign(std::size_t(n) * std::size_t(words), 0);
+    }
     for (int i = 0; i < n; ++i) {
         const uint64_t* endsBeforeX = maxXs.prefix(endsBeforeXRank[i]); // not maxX[j] > x[i]
         const uint64_t* endsBeforeY = maxYs.prefix(endsBeforeYRank[i]);
@@ -394,7 +398,9 @@ void orderBits(const std::vector<Object*>& input, const Columns& c, std::vector<
             predecessors += __builtin_popcountll(before & notSelf);
             if (findings) {
                 const uint64_t sameKind = iFlat ? flat[w] : (stacking ? raised[w] & ~holds[w] & ~heldBy[w] : raised[w]);
-                byInput |= g & o & sameKind & notSelf;
+                const uint64_t pairs = g & o & sameKind & notSelf;
+                findings->byInput[std::size_t(i) * std::size_t(words) + std::size_t(w)] = pairs;
+                byInput |= pairs;
             }
         }
         count[i] = predecessors;
@@ -410,6 +416,7 @@ void orderBits(const std::vector<Object*>& input, const Columns& c, std::vector<
     }, output, findings ? &findings->positions : nullptr);
     if (!findings) return;
     findings->keepsEveryPair = keepsEveryPair;
+    findings->successors.assign(successors.begin(), successors.begin() + std::size_t(n) * std::size_t(words));
     if (keepsEveryPair) return;
     // The pairs a broken cycle left reversed: a box drawn after one of its successors.
     std::vector<uint64_t> done(words, 0);
@@ -447,7 +454,12 @@ bool orderRects(const std::vector<Object*>& input, std::vector<Object*>& output)
 
 bool orderRects(const std::vector<Object*>& input, std::vector<Object*>& output, SortFindings& findings)
 {
-    findings = SortFindings{};
+    findings.positions.clear();
+    findings.keepsEveryPair = false;
+    findings.unsettled.clear();
+    findings.words = 0;
+    findings.successors.clear();
+    findings.byInput.clear();
     return orderInto(input, output, &findings);
 }
 

@@ -23,6 +23,11 @@ struct SortFindings {
     // pair whose order only the input order decides (overlapping footprints the height rules
     // do not settle, which flip when the two change places in the input).
     std::vector<uint8_t> unsettled;
+    // The pair relation, where the sort could give it (no NaN): per input position a row of
+    // `words` 64-bit words over input positions; successors: the boxes drawn after it in this
+    // input order; byInput: the boxes whose pair with it the input order decides.
+    int words = 0;
+    std::vector<uint64_t> successors, byInput;
 };
 bool orderRects(const std::vector<Object*>& input, std::vector<Object*>& output, SortFindings& findings);
 

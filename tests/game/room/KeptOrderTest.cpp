@@ -117,7 +117,7 @@ RoomShape halfTileBoxes(unsigned seed, int count)
 // The next input is the order just given, as the scene's children are; sometimes the moved
 // item comes last, as a drag puts it.
 struct MoveCounts {
-    int moves = 0, exact = 0, replaced = 0, sorted = 0;
+    int moves = 0, exact = 0, replaced = 0, rescanned = 0, sorted = 0;
     int cycles = 0; // moves after which the rule has no order keeping every pair
 };
 
@@ -184,8 +184,13 @@ MoveCounts moveAtRandom(const RoomShape& shape, unsigned seed, int moves, bool o
         ++counts.moves;
         counts.exact += order == full;
         counts.replaced += kept.lastUpdate() == KeptOrder::Update::Replaced;
+        counts.rescanned += kept.lastUpdate() == KeptOrder::Update::Rescanned;
         counts.sorted += kept.lastUpdate() == KeptOrder::Update::Sorted;
         counts.cycles += !keepsEveryPair(input, full);
+        // A scan, over kept pairs or all of them, is the sort's own.
+        if (kept.lastUpdate() != KeptOrder::Update::Replaced) {
+            EXPECT_EQ(order, full) << "step " << step;
+        }
         if (order != full) {
             EXPECT_TRUE(keepsEveryPair(input, order)) << "step " << step << ", moved " << boxes[pick]->toString();
             // Then the sort had an order keeping every pair to give, and gave one.
@@ -224,8 +229,9 @@ TEST_F(KeptOrderTest, RandomMovesGiveTheSortsOrderOrOneKeepingEveryPair)
         ASSERT_GT(shape.boxes.size(), 3u);
         MoveCounts counts = moveAtRandom(shape, 101, 300, c.onGrid);
         if (HasFailure()) return;
-        std::printf("%s: %d moves, %d re-placed, %d sorted anew, %d with a cycle, %d as the sort\n", c.name.c_str(),
-                    counts.moves, counts.replaced, counts.sorted, counts.cycles, counts.exact);
+        std::printf("%s: %d moves, %d re-placed, %d rescanned, %d sorted anew, %d with a cycle, %d as the sort\n",
+                    c.name.c_str(), counts.moves, counts.replaced, counts.rescanned, counts.sorted, counts.cycles,
+                    counts.exact);
         EXPECT_GE(counts.replaced, int(c.replacedAtLeast * (counts.moves - counts.cycles)))
             << counts.replaced << " of " << counts.moves << " re-placed";
         EXPECT_GT(counts.exact, 0);
@@ -248,8 +254,8 @@ TEST_F(KeptOrderTest, TheBenchRoomUnderRandomMoves)
         SCOPED_TRACE(seed);
         MoveCounts counts = moveAtRandom(shape, seed, 200, true);
         if (HasFailure()) return;
-        std::printf("bench room: %d moves, %d re-placed, %d sorted anew, %d with a cycle, %d as the sort\n", counts.moves,
-                    counts.replaced, counts.sorted, counts.cycles, counts.exact);
+        std::printf("bench room: %d moves, %d re-placed, %d rescanned, %d sorted anew, %d with a cycle, %d as the sort\n",
+                    counts.moves, counts.replaced, counts.rescanned, counts.sorted, counts.cycles, counts.exact);
         EXPECT_GE(counts.replaced, int(0.8 * (counts.moves - counts.cycles))) << counts.replaced << " of " << counts.moves << " re-placed";
     }
 }
@@ -316,6 +322,11 @@ TEST_F(KeptOrderTest, TheScenesOrderAfterDragsKeepsEveryPair)
             reference::orderRects(input, full);
             std::vector<DecorationSprite*> after = scene->getObjectSprites();
             std::vector<Object*> order(after.begin(), after.end());
+            // A scan, over kept pairs or all of them, is the sort's own (a kept order is the last one).
+            const KeptOrder::Update how = scene->getLastOrderUpdate();
+            if (how == KeptOrder::Update::Rescanned || how == KeptOrder::Update::Sorted) {
+                ASSERT_EQ(order, full) << "step " << step;
+            }
             if (order != full) {
                 ASSERT_TRUE(keepsEveryPair(input, order)) << "step " << step;
                 ASSERT_TRUE(keepsEveryPair(input, full)) << "step " << step;
