@@ -29,10 +29,12 @@ const std::vector<int>& KeptOrder::update(const std::vector<Object*>& input)
     } else if (moved_.empty()) {
         last_ = Update::Kept;
     } else if (!canKeepRelations(input)) {
+        relationsFresh_ = false;
         if (replaceMoved(input)) last_ = Update::Replaced;
         else sortAnew(input);
     } else {
         updateRelations();
+        relationsFresh_ = true;
         if (replaceMoved(input)) {
             last_ = Update::Replaced;
         } else {
@@ -109,6 +111,8 @@ bool KeptOrder::replaceMoved(const std::vector<Object*>& input)
         if (!isMoved(s)) list_.push_back(s);
     }
     if (!settleStaying()) return false;
+    // The relation, when kept, already holds the moved boxes' pairs: read, not evaluated.
+    const bool relationKept = words_ > 0 && relationsFresh_;
     if (!orderMoved(input)) return false;
     for (int m : moved_) {
         Slot& mover = slots_[m];
@@ -120,7 +124,8 @@ bool KeptOrder::replaceMoved(const std::vector<Object*>& input)
         for (int k = 0; k < size; ++k) {
             const Slot& other = slots_[list_[k]];
             const bool moverEarlier = mover.inputPosition < other.inputPosition;
-            const PairRelation r = moverEarlier ? pairOrder(box, other.box) : pairOrder(other.box, box);
+            const PairRelation r = relationKept ? keptRelation(m, list_[k], moverEarlier)
+                                                : moverEarlier ? pairOrder(box, other.box) : pairOrder(other.box, box);
             if (r.order != PairOrder::None) {
                 if ((r.order == PairOrder::EarlierFirst) == moverEarlier) {
                     if (firstAfter == size) firstAfter = k;
@@ -222,6 +227,20 @@ void KeptOrder::sortAnew(const std::vector<Object*>& input)
     }
 }
 
+// The pair of slots a and b as the rule gives it, a being the earlier in the input when
+// aEarlier, read from the kept relation.
+PairRelation KeptOrder::keptRelation(int a, int b, bool aEarlier) const
+{
+    const std::size_t words = std::size_t(words_);
+    auto has = [&](const std::vector<uint64_t>& rows, int from, int to) {
+        return (rows[std::size_t(from) * words + std::size_t(to >> 6)] >> (to & 63)) & 1;
+    };
+    if (has(amb_, a, b)) return {PairOrder::LaterFirst, true};
+    if (has(fixed_, a, b)) return {aEarlier ? PairOrder::EarlierFirst : PairOrder::LaterFirst, false};
+    if (has(fixed_, b, a)) return {aEarlier ? PairOrder::LaterFirst : PairOrder::EarlierFirst, false};
+    return {};
+}
+
 // The moved boxes' pairs with every box evaluated again into the kept relation.
 void KeptOrder::updateRelations()
 {
@@ -258,11 +277,14 @@ void KeptOrder::rescan()
     const int n = int(slots_.size());
     const std::size_t words = std::size_t(words_);
     slotAt_.resize(n);
+    positionOf_.resize(n);
     for (int s = 0; s < n; ++s) {
         slotAt_[slots_[s].inputPosition] = s;
+        positionOf_[s] = slots_[s].inputPosition;
         slots_[s].box = slots_[s].object->getRect();
     }
-    auto position = [&](int s) { return slots_[s].inputPosition; };
+    const int* positions = positionOf_.data();
+    auto position = [positions](int s) { return positions[s]; };
     // Counts by input position: the fixed edges in, and the pairs where the other is later.
     count_.resize(n);
     for (int s = 0; s < n; ++s) count_[position(s)] = fixedPredecessors_[s];

@@ -48,6 +48,7 @@ private:
     bool settleStaying();
     bool orderMoved(const std::vector<Object*>& input);
     void updateRelations();
+    PairRelation keptRelation(int a, int b, bool aEarlier) const;
     void rescan();
     void sortAnew(const std::vector<Object*>& input);
     int slotOf(const Object* object) const;
@@ -63,7 +64,8 @@ private:
     int words_ = 0;
     std::vector<uint64_t> fixed_, amb_;
     std::vector<int32_t> fixedPredecessors_, count_;
-    std::vector<int> positions_, moved_, movedOrder_, list_, oldRank_, slotAt_;
+    bool relationsFresh_ = false; // the kept relation holds the current boxes of this update
+    std::vector<int> positions_, moved_, movedOrder_, list_, oldRank_, slotAt_, positionOf_;
     std::vector<Object*> sorted_;
     SortFindings findings_;
 };
