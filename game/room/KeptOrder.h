@@ -12,12 +12,13 @@ namespace ZOrderSort {
 
 // A drag or a drop changes one box (a support and what stands on it: a few); sorting every
 // pair again for that costs as much as sorting the room from scratch. The kept order is
-// reused while no box changed; when a few changed, each is taken out and put back where every
-// pair it forms is kept, which is an order the sort itself could give: the sort keeps every
-// pair too whenever that is possible (no cycle), and it is then unique up to pairs the rule
-// leaves unordered. When that cannot be shown cheaply (a cycle, a pair whose order depends on
-// the input order among boxes that did not move, too many changes, a box with NaN), the boxes
-// are sorted anew.
+// reused while no box changed. When a few changed, each is taken out and put back where every
+// pair it forms holds: an order the sort itself could give, since the sort keeps every pair
+// whenever that is possible (no cycle) and is then free only in pairs the rule leaves
+// unordered. Where no such place exists (a cycle, or a place only a reordering of the others
+// would make), the sort's own scans run again over the pair relation kept from the last sort,
+// only the moved boxes' pairs evaluated again: exactly the sort's order. Anything else (a
+// different set of boxes, too many changes, a NaN) is sorted anew.
 class KeptOrder {
 public:
     // Kept: no box changed. Replaced: the moved boxes re-placed. Rescanned: the sort's own scan
