@@ -119,6 +119,9 @@ bool SettingScene::initPanel()
     }
     main_->setVisible(true);
     feedback_->setVisible(false);
+    // The box starts where the keyboard leaves it, so that the keyboard's moves, the host's view
+    // following them and a form opened again after typing all agree with the first opening.
+    box_->setPositionY(visible.height - box_->getContentSize().height - kKeyboardHiddenDrop);
 
     const std::pair<int, void (SettingScene::*)()> buttons[] = {
         {kBackTag, &SettingScene::backButtonClicked},       {kLogoutTag, &SettingScene::logoutButtonClicked},
