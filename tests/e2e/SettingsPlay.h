@@ -117,12 +117,13 @@ protected:
     static LogCue atHome(const std::string& mark) { return LogCue{"MyRoomScene: enter", 1, mark}; }
 
     // One start of the game on the data directory; the cues' markers of an earlier run are gone.
-    ServedRun play(const std::string& script, std::vector<LogCue> cues, std::chrono::seconds limit = std::chrono::seconds(150))
+    // A cue's log named "server" is the server's. `options` go to the game's command line.
+    ServedRun play(const std::string& script, std::vector<LogCue> cues, const std::vector<std::string>& options = {})
     {
         for (const LogCue& cue : cues) fs::remove(work / cue.marker);
         for (LogCue& cue : cues)
             if (cue.log == "server") cue.log = work / "server.log";
-        return runServedGame(work, *server, data, script, cues, limit);
+        return runServedGame(work, *server, data, script, cues, std::chrono::seconds(150), options);
     }
 
     // A shot of the last runs, also kept under the build tree's shots/e2e_settings.

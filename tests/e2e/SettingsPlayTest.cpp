@@ -6,6 +6,8 @@
 #include "game/account/SettingScene.h"
 
 #include <httplib.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
 #include <sqlite3.h>
 
@@ -129,10 +131,18 @@ TEST_F(SettingsPlayTest, SoundOffStaysOffAcrossARestart)
     EXPECT_NE(e2e::readAll(data / "UserDefault.json").find("\"AUDIO_ENABLED_CONFIG\": false"), std::string::npos)
         << e2e::readAll(data / "UserDefault.json");
 
-    const std::string second = toSettings("home2") + "shot sound_restart\n" + tapSetting(SettingScene::kSoundTag) +
-                               "wait 0.5\nshot sound_on_again\n";
-    const e2e::ServedRun run2 = play(second, {atHome("home2")});
+    // The second start taps the settings button, the form and its close while the sound is
+    // off, then the switch, then two buttons: only those two click.
+    const std::string second = toSettings("home2") + "shot sound_restart\n" + tapSetting(SettingScene::kFeedbackTag) +
+                               "wait 0.3\n" + tapSetting(SettingScene::kCloseFormTag) + "wait 0.3\n" +
+                               tapSetting(SettingScene::kSoundTag) + "wait 0.5\nshot sound_on_again\n" +
+                               tapSetting(SettingScene::kFeedbackTag) + "wait 0.3\n" +
+                               tapSetting(SettingScene::kCloseFormTag) + "wait 0.3\n";
+    const e2e::ServedRun run2 = play(second, {atHome("home2")}, {"--audio-log", (work / "audio2.log").string()});
     ASSERT_EQ(run2.status, 0) << run2.log;
+    const std::string audio = e2e::readAll(work / "audio2.log");
+    EXPECT_EQ(e2e::occurrences(audio, "/FX_click_st.mp3\n"), 2u) << audio;
+    EXPECT_EQ(audio.find("ui11_setup.mp3"), std::string::npos) << "the settings button is silent too\n" << audio;
 
     const Region sound = regionOf(settings.get(), SettingScene::kSoundTag, 3);
     engine::RefPtr<engine::Image> on = shot("sound_on"), off = shot("sound_off"), restarted = shot("sound_restart"),
@@ -191,6 +201,10 @@ TEST_F(SettingsPlayTest, ManualVersionCheckShowsWhatTheServerAnswers)
         {"latest", {}, "wait 2.5\n"},
         {"negative", {{"update-code", "-3"}, {"update-status", "服务器正在维护，请稍后再试"}}, "wait 2.5\n"},
         {"optional_cancel", {{"update-code", "3"}, {"update-text", "新版本有更多家具，要更新吗？"}}, "tap @dialog:cancel\nwait 0.5\n"},
+        {"optional_update", {{"update-code", "3"}, {"update-text", "新版本有更多家具，要更新吗？"}, {"update-url", "http://127.0.0.1:9/optional"}},
+         "tap @dialog:done\nwait 0.5\n"},
+        {"update", {{"update-code", "2"}, {"update-text", "请更新到新版本"}, {"update-url", "http://127.0.0.1:9/update"}},
+         "tap @dialog:done\nwait 0.5\n"},
         {"required", {{"update-code", "1"}, {"update-text", "发现新版本，请更新后再玩"}}, "tap @dialog:done\nawait login2 30\nwait 1\n"},
     };
     std::string script = toSettings("home");
@@ -225,6 +239,13 @@ TEST_F(SettingsPlayTest, ManualVersionCheckShowsWhatTheServerAnswers)
         << "取消 closes the dialog";
     EXPECT_GT(e2e::countPixels(*shot("after_required"), kPlayButton, kPlayOrange, 10), 4000)
         << "确定 of the required update runs the login screen";
+    // "更新" of the optional and the plain update opens its address: in a headless run, a log line.
+    EXPECT_EQ(e2e::occurrences(run.log, "open-url http://127.0.0.1:9/optional\n"), 1u) << run.log;
+    EXPECT_EQ(e2e::occurrences(run.log, "open-url http://127.0.0.1:9/update\n"), 1u) << run.log;
+    EXPECT_EQ(e2e::occurrences(run.log, "open-url "), 2u) << "取消 opens nothing";
+    for (const char* name : {"optional_update", "update"})
+        EXPECT_LT(differing(*shot(std::string("ready_") + name), *shot(std::string("after_") + name), kDialogBand), 50)
+            << name << ": the dialog is gone";
 }
 
 // Every stored feedback text, in order.
@@ -284,6 +305,108 @@ TEST_F(SettingsPlayTest, FeedbackFormRefusesWhatItShouldAndStoresTextWithoutCont
     EXPECT_EQ(differing(*after, *shot("typed_controls"), {0, risen.bottom + 2, 1136, 640}), 0) << "and not below it";
     EXPECT_GT(differing(*shot("typed_controls"), *shot("nine"), kToastBand), 2000) << "请输入不少于10个字！";
     EXPECT_GT(differing(*shot("typed_controls"), *shot("long"), kToastBand), 2000) << "请保持输入字数在1000以内！";
+}
+
+// Sets one number in the game's settings file, as a player's clock two days back would have.
+bool storeTime(const fs::path& settingsFile, const char* key, double seconds)
+{
+    rapidjson::Document settings;
+    settings.Parse(e2e::readAll(settingsFile).c_str());
+    if (settings.HasParseError() || !settings.IsObject()) return false;
+    if (settings.HasMember(key)) settings.RemoveMember(key);
+    rapidjson::Value name(key, settings.GetAllocator());
+    rapidjson::Value value(seconds);
+    settings.AddMember(name, value, settings.GetAllocator());
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    settings.Accept(writer);
+    std::ofstream(settingsFile, std::ios::trunc) << buffer.GetString();
+    return true;
+}
+
+double secondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The login screen with a dialog over it: the play button dimmed.
+bool dialogOverLogin(const engine::Image& image)
+{
+    return e2e::countPixels(image, kPlayButton, kPlayOrange, 10) < 100;
+}
+
+// The announcement once a day: at the first start, not after coming back to the foreground,
+// not at the next start, again once its stored time lies two days back; with the optional
+// update at the same start, both dialogs, one after the other.
+TEST_F(SettingsPlayTest, TheAnnouncementShowsOnceADay)
+{
+    configure({{"notice-flag", "1"}, {"notice-text", "今晚十点停服维护，请提前下线"}});
+    ASSERT_TRUE(server->start());
+    const auto checked = [this](const std::string& marker) {
+        return LogCue{"GET /cgi/updateInfo status=200", serverLines("GET /cgi/updateInfo status=200") + 1, marker, "server"};
+    };
+    const std::string first = "await started 30\nwait 1\nshot announce_first\ntap @dialog:done\nwait 0.5\n"
+                              "shot announce_closed\nbackground\nwait 0.5\nforeground\nawait again 30\nwait 1\n"
+                              "shot announce_foreground\n";
+    LogCue again = checked("again");
+    again.nth += 1;
+    const e2e::ServedRun run1 = play(first, {checked("started"), again});
+    ASSERT_EQ(run1.status, 0) << run1.log;
+    EXPECT_TRUE(dialogOverLogin(*shot("announce_first")));
+    EXPECT_FALSE(dialogOverLogin(*shot("announce_closed")));
+    EXPECT_FALSE(dialogOverLogin(*shot("announce_foreground"))) << "not again after the foreground";
+
+    const std::string restart = "await started 30\nwait 1\nshot announce_restart\n";
+    const e2e::ServedRun run2 = play(restart, {checked("started")});
+    ASSERT_EQ(run2.status, 0) << run2.log;
+    EXPECT_FALSE(dialogOverLogin(*shot("announce_restart"))) << "not again at the next start";
+
+    ASSERT_TRUE(storeTime(data / "UserDefault.json", "SYSTEM_INFO_ANN_KEY", secondsNow() - 2 * 86400));
+    const std::string later = "await started 30\nwait 1\nshot announce_two_days\n";
+    const e2e::ServedRun run3 = play(later, {checked("started")});
+    ASSERT_EQ(run3.status, 0) << run3.log;
+    EXPECT_TRUE(dialogOverLogin(*shot("announce_two_days"))) << "again two days later";
+
+    // Both at one start: the announcement and the optional update, each answered in turn.
+    ASSERT_TRUE(storeTime(data / "UserDefault.json", "SYSTEM_INFO_ANN_KEY", secondsNow() - 2 * 86400));
+    ASSERT_TRUE(restartServer({{"notice-flag", "1"}, {"notice-text", "今晚十点停服维护，请提前下线"},
+                               {"update-code", "3"}, {"update-text", "新版本有更多家具，要更新吗？"}}));
+    const std::string both = "await started 30\nwait 1.5\nshot both_first\ntap @dialog:done\nwait 0.5\n"
+                             "shot both_second\ntap @dialog:done\nwait 0.5\nshot both_none\n";
+    const e2e::ServedRun run4 = play(both, {checked("started")});
+    engine::RefPtr<engine::Image> firstDialog = shot("both_first"), secondDialog = shot("both_second");
+    ASSERT_EQ(run4.status, 0) << run4.log;
+    EXPECT_TRUE(dialogOverLogin(*firstDialog));
+    EXPECT_TRUE(dialogOverLogin(*secondDialog)) << "the second dialog comes once the first is answered";
+    EXPECT_GT(differing(*firstDialog, *secondDialog, {300, 200, 836, 340}), 500) << "with its own text";
+    EXPECT_FALSE(dialogOverLogin(*shot("both_none")));
+}
+
+// The start's update answers: code 2's "确定" opens the address (a log line, no program), and
+// the optional update of code 3 is offered once a day.
+TEST_F(SettingsPlayTest, UpdateAnswersAtStart)
+{
+    configure({{"update-code", "2"}, {"update-text", "请更新到新版本"}, {"update-url", "http://127.0.0.1:9/download"}});
+    ASSERT_TRUE(server->start());
+    const auto checked = [this](const std::string& marker) {
+        return LogCue{"GET /cgi/updateInfo status=200", serverLines("GET /cgi/updateInfo status=200") + 1, marker, "server"};
+    };
+    const e2e::ServedRun run1 =
+        play("await started 30\nwait 1\nshot code2_dialog\ntap @dialog:done\nwait 0.5\nshot code2_done\n", {checked("started")});
+    ASSERT_EQ(run1.status, 0) << run1.log;
+    EXPECT_TRUE(dialogOverLogin(*shot("code2_dialog")));
+    EXPECT_EQ(e2e::occurrences(run1.log, "open-url http://127.0.0.1:9/download\n"), 1u) << run1.log;
+    EXPECT_EQ(e2e::occurrences(run1.log, "open-url "), 1u) << run1.log;
+
+    ASSERT_TRUE(restartServer({{"update-code", "3"}, {"update-text", "新版本有更多家具，要更新吗？"}}));
+    const std::string offer = "await started 30\nwait 1\nshot code3_offer\ntap @dialog:cancel\nwait 0.5\nshot code3_closed\n";
+    const e2e::ServedRun run2 = play(offer, {checked("started")});
+    ASSERT_EQ(run2.status, 0) << run2.log;
+    EXPECT_TRUE(dialogOverLogin(*shot("code3_offer")));
+    EXPECT_FALSE(dialogOverLogin(*shot("code3_closed")));
+    const e2e::ServedRun run3 = play("await started 30\nwait 1\nshot code3_again\n", {checked("started")});
+    ASSERT_EQ(run3.status, 0) << run3.log;
+    EXPECT_FALSE(dialogOverLogin(*shot("code3_again"))) << "a second start within the day offers nothing";
 }
 
 } // namespace
