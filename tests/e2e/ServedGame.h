@@ -87,9 +87,11 @@ inline bool saveDemoSession(const lumicot::test::ServerProcess& server, int64_t 
 // Runs `lumicot-game --headless` on `script` against `server`, with `dataDir` as its writable
 // directory and the screenshots in `work`/shots; each cue's marker is created (under `work`) as
 // soon as its log line has appeared often enough. A run that outlives `limit` is ended.
+// `options` go on the game's command line after the others (`--audio-log FILE`, say).
 inline ServedRun runServedGame(const fs::path& work, const lumicot::test::ServerProcess& server,
                                const fs::path& dataDir, const std::string& script, const std::vector<LogCue>& cues,
-                               std::chrono::seconds limit = std::chrono::seconds(240))
+                               std::chrono::seconds limit = std::chrono::seconds(240),
+                               const std::vector<std::string>& options = {})
 {
     {
         std::ofstream out(work / "script.txt");
@@ -100,6 +102,7 @@ inline ServedRun runServedGame(const fs::path& work, const lumicot::test::Server
                                           "--script", (work / "script.txt").string(),
                                           "--shots", (work / "shots").string(),
                                           "--data-dir", dataDir.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
