@@ -3,6 +3,7 @@
 // edits leaves the room scene showing exactly the room content.
 #include "game/editors/DecoSuitScene.h"
 #include "tests/game/editors/DecoSceneFixture.h"
+#include "tests/game/editors/SentRoomSnapshot.h"
 #include "tests/game/editors/SuitPreviewWorld.h"
 
 #include <algorithm>
@@ -167,18 +168,6 @@ TEST_F(DecoSceneCardTest, AddDeletePreviewCancelShowsTheRoomContent)
 
 // A decoration left over the bed when a suit card is tapped is back at its start before the
 // preview's push writes the room back, and a save after the preview sends it there.
-std::vector<std::string>& contentWhenSent()
-{
-    static std::vector<std::string> items;
-    return items;
-}
-
-void snapshotOnSend(const char*, uint32_t, int32_t command)
-{
-    roomtest::sentCommands().push_back(command);
-    contentWhenSent() = suittest::describeItems(DecorationManager::getInstance()->getRoomItems());
-}
-
 TEST_F(DecoSceneCardTest, ADecorationLeftOnABlockedPlaceIsBackAtItsStartWhenASuitCardIsTapped)
 {
     SocketProxy::getInstance()->registerCallback(&snapshotOnSend);
@@ -186,21 +175,8 @@ TEST_F(DecoSceneCardTest, ADecorationLeftOnABlockedPlaceIsBackAtItsStartWhenASui
     DecoScene* editor = open();
     ASSERT_NE(editor, nullptr);
     editor->scrollLayerClicked({}, {});
-    const RoomDecorationItem::Position start = itemOf(kFloorLamp)->getPosition();
-    const engine::Vec2 lamp = point("tile", {"13", "9"}); // the lamp's foot
-    tap(lamp);
-    stepFrames(1);
-    lumicot::test::touchBegin(lamp);
-    stepFrames(1);
-    const engine::Vec2 onBed = point("tile", {"10", "10"});
-    for (int i = 1; i <= 6; ++i) {
-        lumicot::test::touchMove(lamp + (onBed - lamp) * (float(i) / 6));
-        stepFrames(1);
-    }
-    lumicot::test::touchEnd(onBed);
-    stepFrames(1);
-    ASSERT_NE(editor->getSelectedSprite(), nullptr);
-    ASSERT_NE(editor->getSelectedSprite()->getObjectTileOrigin().x, start.x) << "the lamp is over the bed";
+    RoomDecorationItem::Position start;
+    ASSERT_NO_FATAL_FAILURE(dragLampOntoBed(editor, start));
     // The room stays touchable under the open panel: it is opened over the lamp by hand.
     editor->getWidget(DecoScene::kInventoryTag)->setVisible(true);
     const DecoScene::MaterialList suits = editor->decoItemsWithCategory(10);

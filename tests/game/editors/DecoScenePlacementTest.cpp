@@ -4,6 +4,7 @@
 #include "game/editors/DecoSuitScene.h"
 #include "game/room/ColorTileSprite.h"
 #include "tests/game/editors/DecoSceneFixture.h"
+#include "tests/game/editors/SentRoomSnapshot.h"
 #include "tests/game/editors/SuitPreviewWorld.h"
 
 #include "engine/tmx/TMXLayer.h"
@@ -294,18 +295,6 @@ TEST_F(DecoScenePlacementTest, FinishingASelectionRecordsItOrTakesItBack)
 
 // Furniture this device cannot show (it needs a newer game) stays in the content, is sent back
 // unchanged, and keeps its cells: a decoration dragged there goes back.
-std::vector<std::string>& contentWhenSent()
-{
-    static std::vector<std::string> items;
-    return items;
-}
-
-void snapshotOnSend(const char*, uint32_t, int32_t command)
-{
-    roomtest::sentCommands().push_back(command);
-    contentWhenSent() = suittest::describeItems(DecorationManager::getInstance()->getRoomItems());
-}
-
 TEST_F(DecoScenePlacementTest, FurnitureTheDeviceCannotShowIsSavedBackAndKeepsItsCells)
 {
     for (bool visitor : {false, true}) {
