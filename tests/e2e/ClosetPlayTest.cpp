@@ -297,6 +297,11 @@ TEST_F(ClosetPlayTest, DressesItemByItemAndBySuitSavesAndFindsTheOutfitAfterARes
     EXPECT_GT(onBone("changed", "chest", 210400001), 30);
     EXPECT_GT(onBone("stayed", "chest", 210400001), 30) << "取消 stays in the closet with the change";
     EXPECT_EQ(storedOutfit(), stored) << "the unsaved change never reached the server";
+    // 确定 went home, where the avatar wears the saved dress, not the unsaved one.
+    auto home = shotOf(work_, "home_again");
+    ASSERT_TRUE(home);
+    EXPECT_GT(lumicot::test::pixelsNear(*home, PixelBox{0, 0, 1136, 640}, colour(kServedDress), 8), 30);
+    EXPECT_EQ(lumicot::test::pixelsNear(*home, PixelBox{0, 0, 1136, 640}, colour(210400001), 8), 0);
 }
 
 } // namespace
