@@ -18,11 +18,16 @@ namespace fs = std::filesystem;
 using e2e::LogCue;
 using lumicot::test::ServerProcess;
 
-// From the saved session to the closing screen as a female role with the style's first face;
-// `beforeFinish` runs on the closing screen before the finish button is tapped.
-std::string createRoleScript(const std::string& beforeFinish)
+// From the saved session (or a login typed as `account`) through the closing screen as a female
+// role with the style's first face into the room; `beforeFinish` runs on the closing screen
+// before the finish button is tapped.
+std::string createRoleScript(const std::string& beforeFinish, int64_t typedAccount = 0)
 {
-    return "wait 1\ntap 568 177\nawait gender 90\nwait 1\ntap @widget:96\nwait 1.5\ntap @widget:143\nwait 2\n" +
+    const std::string login =
+        typedAccount == 0 ? "tap 568 177\n"
+                          : "tap @widget:2\nwait 1\ntap @widget:5\ntype " + std::to_string(typedAccount) +
+                                "\ntap @widget:6\ntype " + ServerProcess::kDemoPassword + "\nkey return\ntap @widget:7\n";
+    return "wait 1\n" + login + "await gender 90\nwait 1\ntap @widget:96\nwait 1.5\ntap @widget:143\nwait 2\n" +
            beforeFinish + "tap @widget:733\nawait home 90\nwait 2\nshot home\n";
 }
 
@@ -50,11 +55,12 @@ TEST(RoleCreationPlayTest, DisplayNamesAreCleanedIntoRoleNames)
         int64_t account;
         std::string displayName;
         std::string roleName;
+        bool typed; // logs in by typing, so the game itself keeps the session
     };
     const std::vector<Row> rows = {
-        {20001, "", "default_name"},
-        {20002, mix, mix.substr(0, 63)}, // the whole characters within 64 bytes
-        {20003, std::string("阿\n杰\x01 ", 9), "阿杰"},
+        {20001, "", "default_name", false},
+        {20002, mix, mix.substr(0, 63), false}, // the whole characters within 64 bytes
+        {20003, std::string("阿\n杰\x01 ", 9), "阿杰", true},
     };
     testing_support::TempDirectory temp;
     const fs::path work = temp.path();
@@ -75,15 +81,27 @@ TEST(RoleCreationPlayTest, DisplayNamesAreCleanedIntoRoleNames)
     for (size_t i = 0; i < rows.size(); ++i) {
         const fs::path own = work / std::to_string(rows[i].account);
         fs::create_directories(own);
-        ASSERT_TRUE(e2e::saveDemoSession(server, rows[i].account, own / "data"));
+        if (!rows[i].typed) {
+            ASSERT_TRUE(e2e::saveDemoSession(server, rows[i].account, own / "data"));
+        }
+        fs::create_directories(own / "data");
         std::ofstream(own / "data" / "UserDefault.json") << "{\"kWebHost\": \"" << server.httpBase() << "\"}";
         players.emplace_back([&, i, own] {
-            runs[i] = e2e::runServedGame(own, server, "data", createRoleScript(""),
+            runs[i] = e2e::runServedGame(own, server, "data", createRoleScript("", rows[i].typed ? rows[i].account : 0),
                                          {LogCue{"no role yet, off to role creation", 1, "gender"},
                                           LogCue{"MyRoomScene: enter", 1, "home"}});
         });
     }
     for (auto& player : players) player.join();
+
+    // The session the game kept for the name with a line break takes it back at the next start.
+    const fs::path typed = work / "20003";
+    const std::string session = e2e::readAll(typed / "data" / "session.token");
+    EXPECT_EQ(e2e::occurrences(session, "\n"), 4u) << "one field a line";
+    fs::remove(typed / "home");
+    const e2e::ServedRun again = e2e::runServedGame(typed, server, "data", "wait 1\ntap 568 177\nawait home 90\n",
+                                                    {LogCue{"MyRoomScene: enter", 1, "home"}});
+    EXPECT_EQ(again.status, 0) << again.log;
     server.stop();
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].account);
