@@ -13,6 +13,12 @@
 #include "game/editors/CreateFinishScene.h"
 #include "game/editors/CreateRoleScene.h"
 #include "game/editors/CreateStyleScene.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/avatar/Character.h"
+#include "game/avatar/CharacterManager.h"
+#include "game/catalogue/ResTable.h"
+#include "tests/support/BoneRegions.h"
 #include "tests/support/EngineTest.h"
 #include "server/SqliteStorage.h"
 #include "tests/support/ServerProcess.h"
@@ -24,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -94,6 +101,38 @@ int changedPixels(const engine::Image& a, const engine::Image& b, const e2e::Reg
     return changed;
 }
 
+// Where the style screen's stand shows `bones` of a new female role, from the screen built here.
+std::map<std::string, lumicot::test::PixelBox> styleBoneRegions(const std::vector<std::string>& bones)
+{
+    std::map<std::string, lumicot::test::PixelBox> regions;
+    auto* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> saved = files->getSearchPaths();
+    files->setSearchPaths({std::string(LUMICOT_SOURCE_DIR) + "/content/"});
+    testing_support::TempDirectory writable;
+    files->setWritablePath(writable.path() + "/");
+    ResTable::destroyInstance();
+    ResTable::getInstance()->init();
+    KessaHouse::Protocol_RoleInfo role;
+    role.uid = 7;
+    role.gender = 1;
+    {
+        engine::RefPtr<engine::Scene> scene(CreateStyleScene::createSceneWithRoleInfo(role));
+        CreateStyleScene* style = scene ? CreateStyleScene::fromScene(scene.get()) : nullptr;
+        if (style && style->getAvatar()) {
+            engine::Director::getInstance()->runWithScene(scene.get());
+            lumicot::test::stepFrames(2);
+            for (const std::string& bone : bones)
+                if (auto box = lumicot::test::boneRegionInShot(style->getAvatar()->getFrontArmature(), bone, 640))
+                    regions[bone] = *box;
+        }
+    }
+    lumicot::test::resetDirector();
+    CharacterManager::destroyInstance();
+    ResTable::destroyInstance();
+    files->setSearchPaths(saved);
+    return regions;
+}
+
 // The part category of a face item's ID (its digits after the sex: 001 face, 004 nose, ...).
 int faceKind(int64_t id) { return int(id / 10000 % 1000); }
 
@@ -162,6 +201,15 @@ TEST_F(NewPlayerPlayTest, ANewPlayerMakesARoleAndArrivesInItsRoom)
             const e2e::Region head = regionOf(CreateStyleScene::kLayoutFile, CreateStyleScene::kStandTag, true);
             auto style = shotIn(shots, "style"), throw1 = shotIn(shots, "throw1"), throw2 = shotIn(shots, "throw2");
             ASSERT_TRUE(style && throw1 && throw2);
+            // The new role stands in the female defaults: their top and skirt on their bones.
+            auto bones = styleBoneRegions({"chest", "pelvis"});
+            ASSERT_EQ(bones.size(), 2u);
+            const std::vector<fs::path> content = {fs::path(LUMICOT_SOURCE_DIR) / "content"};
+            for (const auto& [bone, id] : {std::pair{"chest", 1002}, std::pair{"pelvis", 1003}}) {
+                const auto colour = lumicot::test::itemColour(id, content);
+                ASSERT_TRUE(colour);
+                EXPECT_GT(lumicot::test::pixelsNear(*style, bones[bone], *colour, 8), 30) << bone;
+            }
             EXPECT_GT(changedPixels(*style, *throw1, head), 40);
             EXPECT_GT(changedPixels(*throw1, *throw2, head), 40);
             // The closing screen's lights swing: two shots a second apart differ there, and the
