@@ -6,6 +6,7 @@
 #include "server/AccountService.h"
 #include "server/SqliteStorage.h"
 #include "tests/server/ServerTestSupport.h"
+#include "tests/support/BoneRegions.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +136,12 @@ TEST(RoleCreationPlayTest, ARoleStoredWhoseAnswerWasLostStillLeadsIntoTheRoom)
     ServerProcess server((work / "server").string());
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(e2e::saveDemoSession(server, kNewcomer, work / "data"));
-    std::ofstream(work / "data" / "UserDefault.json") << "{\"kWebHost\": \"" << server.httpBase() << "\"}";
+    // The first room's guides, which shade the screen, count as seen.
+    std::ofstream(work / "data" / "UserDefault.json")
+        << "{\"kWebHost\": \"" << server.httpBase()
+        << "\", \"IndexZhuangbaiLayerIsPlayed\": true, \"IndexZhuangbaiDecoLayerIsPlayed\": true, "
+           "\"IndexZhuangbaiClosetLayerIsPlayed\": true, \"IndexRoomRandomLayerIsPlayed\": true, "
+           "\"IndexRoomCheckInLayerIsPlayed\": true}";
 
     // While the game waits on its closing screen, the test's client of the game port makes the
     // account's role (male, a shirt on): the game's own create is then refused as a second role.
@@ -180,6 +186,13 @@ TEST(RoleCreationPlayTest, ARoleStoredWhoseAnswerWasLostStillLeadsIntoTheRoom)
     EXPECT_EQ(role->gender, 0);
     ASSERT_EQ(role->finery.size(), 1u);
     EXPECT_EQ(role->finery[0].itemId, 220200001);
+    // In the room the avatar wears the stored role's shirt.
+    const auto shirt = lumicot::test::itemColour(220200001, {fs::path(LUMICOT_SOURCE_DIR) / "content"});
+    ASSERT_TRUE(shirt);
+    engine::RefPtr<engine::Image> home = engine::Image::create();
+    ASSERT_TRUE(home->initWithImageFile((work / "shots" / "home.png").string()));
+    EXPECT_GT(lumicot::test::pixelsNear(*home, {0, 0, 1136, 640}, *shirt, 8), 30);
+
     // The game's create was refused, and its role check then found the stored role.
     const std::string serverLog = e2e::readAll(work / "server.log");
     const std::string create = "command=" + std::to_string(KessaHouse::C2S_CreateRole::kCommand) + " result=";

@@ -95,9 +95,11 @@ inline bool saveDemoSession(const lumicot::test::ServerProcess& server, int64_t 
 // Runs `lumicot-game --headless` on `script` against `server`, with `dataDir` as its writable
 // directory and the screenshots in `work`/shots; each cue's marker is created (under `work`) as
 // soon as its log line has appeared often enough. A run that outlives `limit` is ended.
+// `extra` are more options of the game (`--audio-log FILE`, say).
 inline ServedRun runServedGame(const fs::path& work, const lumicot::test::ServerProcess& server,
                                const fs::path& dataDir, const std::string& script, const std::vector<LogCue>& cues,
-                               std::chrono::seconds limit = std::chrono::seconds(240))
+                               std::chrono::seconds limit = std::chrono::seconds(240),
+                               const std::vector<std::string>& extra = {})
 {
     {
         std::ofstream out(work / "script.txt");
@@ -108,6 +110,7 @@ inline ServedRun runServedGame(const fs::path& work, const lumicot::test::Server
                                           "--script", (work / "script.txt").string(),
                                           "--shots", (work / "shots").string(),
                                           "--data-dir", dataDir.string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
