@@ -44,7 +44,8 @@ ServerApp::ServerApp(ServerConfig config, ServerOptions options)
             fs::permissions(database + suffix, fs::perms::owner_read | fs::perms::owner_write,
                             fs::perm_options::replace, ec);
     }
-    _accounts = std::make_unique<AccountService>(*_storage, _config.sessionHours, options.cheapHashing);
+    _accounts = std::make_unique<AccountService>(*_storage, _config.sessionHours,
+                                                 options.cheapHashing || _config.cheapHashing != 0);
     // The HTTP port first: every address handed out (lists, pictures, avatars) names it.
     _http = std::make_unique<HttpService>(_config, *_storage, *_accounts, _clock);
     std::string why;

@@ -85,6 +85,7 @@ const std::map<std::string, Setter>& setters()
         {"login-failures", number(&ServerConfig::loginFailures)},
         {"login-failure-minutes", number(&ServerConfig::loginFailureMinutes)},
         {"fixed-verify-code", text(&ServerConfig::fixedVerifyCode)},
+        {"cheap-hashing", number(&ServerConfig::cheapHashing)},
         {"post-refused-words", text(&ServerConfig::postRefusedWords)},
         {"post-closed-accounts", text(&ServerConfig::postClosedAccounts)},
     };

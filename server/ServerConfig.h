@@ -50,6 +50,7 @@ struct ServerConfig {
     int loginFailures = 3;             // wrong passwords of one account before a verification code is asked
     int loginFailureMinutes = 10;
     std::string fixedVerifyCode;       // tests only: every code picture shows this; empty draws random codes
+    int cheapHashing = 0;              // tests only: 1 hashes passwords at the lowest cost, so a server starts at once
     // Posts: a text holding one of these words (comma-separated) is refused with -211; the
     // accounts listed (comma-separated numbers) have no social page opened and get -5000. The
     // defaults make both answers reachable on a seeded database (10005 is a demo account).

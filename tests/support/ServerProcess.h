@@ -55,7 +55,8 @@ private:
                                               "--data-dir", dataDirectory_,
                                               "--http-port", std::to_string(httpPort_),
                                               "--game-port", std::to_string(httpPort_ + 1),
-                                              "--demo-password", kDemoPassword};
+                                              "--demo-password", kDemoPassword,
+                                              "--cheap-hashing", "1"};
         arguments.insert(arguments.end(), settings_.begin(), settings_.end());
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
@@ -72,7 +73,9 @@ private:
             pid_ = -1;
             return false;
         }
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        // A busy machine can take seconds to start a process: wait for as long as it lives and
+        // has not said it listens, up to a minute.
+        for (int attempt = 0; attempt < 1200; ++attempt) {
             if (startLines() > started && accepts(httpPort_) && accepts(httpPort_ + 1)) return true;
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
