@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace engine {
@@ -80,6 +81,16 @@ public:
         event.key.keysym.scancode = key == Key::Return ? SDL_SCANCODE_RETURN : SDL_SCANCODE_BACKSPACE;
         return view_.handleEvent(event);
     }
+    bool enterBackground() override
+    {
+        app_.enterBackground();
+        return true;
+    }
+    bool enterForeground() override
+    {
+        app_.enterForeground();
+        return true;
+    }
     void stepFrame(float dt) override { app_.stepFrame(dt); }
     bool saveScreenshot(const std::string& path) override { return view_.saveScreenshot(path); }
 
@@ -115,6 +126,8 @@ bool RunOptions::parse(int argc, char** argv, RunOptions& options, std::string* 
             if (!value(options.shotsDir)) return fail("--shots needs a directory");
         } else if (arg == "--data-dir") {
             if (!value(options.dataDir)) return fail("--data-dir needs a directory");
+        } else if (arg == "--audio-log") {
+            if (!value(options.audioLogFile) || options.audioLogFile.empty()) return fail("--audio-log needs a file");
         } else if (arg == "--frames") {
             if (!value(text) || !parseCount(text, options.frameLimit)) return fail("--frames needs a count");
         } else if (arg == "--seconds") {
@@ -151,20 +164,32 @@ void Application::handleEvent(const void* sdlEvent)
     }
     if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && !inBackground_) {
-            inBackground_ = true;
-            // A finger held down when the window goes away never comes up.
-            if (TouchInput* input = Director::getInstance()->getTouchInput()) input->cancelAll();
-            applicationDidEnterBackground();
+            enterBackground();
             return;
         }
         if ((event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) &&
             inBackground_) {
-            inBackground_ = false;
-            applicationWillEnterForeground();
+            enterForeground();
             return;
         }
     }
     if (GLView* view = GLView::getInstalled()) view->handleEvent(event);
+}
+
+void Application::enterBackground()
+{
+    if (inBackground_) return;
+    inBackground_ = true;
+    // A finger held down when the window goes away never comes up.
+    if (TouchInput* input = Director::getInstance()->getTouchInput()) input->cancelAll();
+    applicationDidEnterBackground();
+}
+
+void Application::enterForeground()
+{
+    if (!inBackground_) return;
+    inBackground_ = false;
+    applicationWillEnterForeground();
 }
 
 void Application::pollEvents()
@@ -221,6 +246,16 @@ int Application::run(const RunOptions& options)
         log("cannot use %s as the data directory: %s", dataDir.c_str(), reason.c_str());
         return 1;
     }
+    // A test reads this file after the run: one that cannot be written must not pass as a run
+    // that played nothing.
+    std::unique_ptr<RecordingAudioBackend> recording;
+    if (options_.headless || !options_.audioLogFile.empty()) {
+        recording = std::make_unique<RecordingAudioBackend>();
+        if (!options_.audioLogFile.empty() && !recording->logTo(options_.audioLogFile, &reason)) {
+            log("cannot write the audio log %s: %s", options_.audioLogFile.c_str(), reason.c_str());
+            return 1;
+        }
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         log("Application: SDL cannot start: %s", SDL_GetError());
         return 1;
@@ -232,10 +267,8 @@ int Application::run(const RunOptions& options)
         SDL_Quit();
         return 1;
     }
-    if (options_.headless) {
-        // Nothing to hear: the null backend records what would have played.
-        AudioPlayer::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>());
-    }
+    // Nothing to hear: the silent backend records what would have played.
+    if (recording) AudioPlayer::getInstance()->setBackend(std::move(recording));
     if (!options_.dataDir.empty()) FileUtils::getInstance()->setWritablePath(options_.dataDir);
     int status = 0;
     if (!applicationDidFinishLaunching()) {

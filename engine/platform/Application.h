@@ -22,16 +22,19 @@ struct RunOptions {
     double timeLimit = 0;
     // Step every frame by exactly one frame interval instead of the measured time.
     bool fixedFrameTime = false;
+    // Where the recording audio backend writes what is played, one line each ("" = nowhere);
+    // a run with one is silent, headless or not.
+    std::string audioLogFile;
     // Arguments this parser did not recognise, in order, for the game.
     std::vector<std::string> rest;
 
-    // Reads --headless, --script FILE, --shots DIR, --data-dir DIR, --frames N, --seconds S and
-    // --fixed-dt; false with a message on a missing or malformed value.
+    // Reads --headless, --script FILE, --shots DIR, --data-dir DIR, --frames N, --seconds S,
+    // --fixed-dt and --audio-log FILE; false with a message on a missing or malformed value.
     static bool parse(int argc, char** argv, RunOptions& options, std::string* error);
 };
 
-// Subclassed by the game. run() starts SDL (headless: the recording audio backend; --data-dir:
-// the writable path), calls the launch handler (which creates and
+// Subclassed by the game. run() starts SDL (headless or --audio-log: the recording audio
+// backend; --data-dir: the writable path), calls the launch handler (which creates and
 // installs the GL view when none exists), then loops: SDL events, one Director::mainLoop(dt)
 // per frame interval, until the window closes, quit() is called, a limit is reached or the
 // script ends. Minimising the window calls the background handler, restoring it the
@@ -64,6 +67,11 @@ public:
     // Handles one SDL event: quit, minimise/restore, then the GL view's input. Public so that
     // tests can feed events without a window system.
     void handleEvent(const void* sdlEvent);
+    // What minimising and restoring the window do, also for scripts: going to the background
+    // cancels the touches held down and calls the background handler, coming back calls the
+    // foreground handler; each only when it changes where the application is.
+    void enterBackground();
+    void enterForeground();
     // One frame of `dt` seconds through the director.
     void stepFrame(float dt);
 

@@ -171,13 +171,16 @@ bool ScriptRunner::parse(const std::string& text, std::string* error)
             command.kind = Command::Kind::Await;
             if (!(words >> command.name)) return fail("await needs a file");
             maximum = 1;
+        } else if (word == "background" || word == "foreground") {
+            command.kind = word == "background" ? Command::Kind::Background : Command::Kind::Foreground;
         } else if (word != "quit") {
             return fail("unknown command '" + word + "'");
         }
         std::vector<double> values;
         std::string value;
         while (words >> value) {
-            if (command.kind == Command::Kind::Shot || command.kind == Command::Kind::Quit)
+            if (command.kind == Command::Kind::Shot || command.kind == Command::Kind::Quit ||
+                command.kind == Command::Kind::Background || command.kind == Command::Kind::Foreground)
                 return fail("unexpected '" + value + "'");
             // Hundreds of digits are decimal too, but beyond a double's range.
             const double parsed = isDecimal(value) ? std::strtod(value.c_str(), nullptr) : NAN;
@@ -204,6 +207,8 @@ bool ScriptRunner::parse(const std::string& text, std::string* error)
             if (values[2] != std::trunc(values[2])) return fail("wheel steps are whole");
             frames = std::abs(values[2]);
             break;
+        case Command::Kind::Background:
+        case Command::Kind::Foreground: frames = 1; break;
         case Command::Kind::Await:
             seconds = values.empty() ? kDefaultAwaitSeconds : values[0];
             frames = framesFor(seconds) + 1;
@@ -294,6 +299,21 @@ bool ScriptRunner::await(ScriptHost& host, const Command& command)
              seconds + " s";
     log("%s", error_.c_str());
     return false;
+}
+
+bool ScriptRunner::switchApplication(ScriptHost& host, const Command& command)
+{
+    const bool background = command.kind == Command::Kind::Background;
+    if (!(background ? host.enterBackground() : host.enterForeground())) {
+        error_ = "script line " + std::to_string(command.line) + ": " + (background ? "background" : "foreground") +
+                 " needs an application to switch";
+        log("%s", error_.c_str());
+        return false;
+    }
+    // Going to the background cancels a touch held down: it never comes up, as a real finger's.
+    if (background) touchDown_ = false;
+    step(host);
+    return true;
 }
 
 bool ScriptRunner::isPointCommand(const std::string& word)
@@ -530,6 +550,10 @@ bool ScriptRunner::run(ScriptHost& host, const std::string& shotsDir)
         }
         case Command::Kind::Await:
             if (!await(host, c)) return false;
+            break;
+        case Command::Kind::Background:
+        case Command::Kind::Foreground:
+            if (!switchApplication(host, c)) return false;
             break;
         case Command::Kind::Quit:
             return ok;

@@ -30,6 +30,10 @@ public:
     // default nothing takes it, as with no field holding the keyboard.
     virtual bool injectText(const std::string& /*utf8*/) { return false; }
     virtual bool injectKey(Key /*key*/) { return false; }
+    // The application goes to the background or comes back, as when its window is minimised or
+    // restored; false when this host has no application to do it with.
+    virtual bool enterBackground() { return false; }
+    virtual bool enterForeground() { return false; }
     virtual void stepFrame(float dt) = 0;
     // Saves the last drawn frame as a PNG.
     virtual bool saveScreenshot(const std::string& path) = 0;
@@ -46,6 +50,7 @@ public:
 //   key NAME                     press backspace or return
 //   shot NAME                    save the last frame as DIR/NAME.png
 //   await FILE [SECONDS]         step frames at the frame rate until FILE exists (60 s); fails after
+//   background | foreground      the application's background or foreground handler, then a frame
 //   quit                         stop (the end of the script stops too)
 // Touch 0 held across commands, and points P that are either "X Y" or one "@name:args" token
 // resolved when the command runs (ScriptPoints.h):
@@ -60,7 +65,8 @@ public:
         std::string text; // as written, for messages
     };
     struct Command {
-        enum class Kind { Wait, Tap, Drag, Pinch, Wheel, Type, Key, Shot, Await, Quit, Down, Move, Up } kind;
+        enum class Kind { Wait, Tap, Drag, Pinch, Wheel, Type, Key, Shot, Await, Quit, Down, Move, Up, Background,
+                          Foreground } kind;
         std::vector<float> numbers;
         std::string name;
         int line = 0;
@@ -92,6 +98,7 @@ private:
     static bool parseTyping(Command& command, const std::string& rest, std::string* why);
     void type(ScriptHost& host, const Command& command);
     bool await(ScriptHost& host, const Command& command);
+    bool switchApplication(ScriptHost& host, const Command& command);
     void pinch(ScriptHost& host, const Vec2& centre, float from, float to, int moves);
     // The commands that take points: tap, drag, down, move, up.
     static bool isPointCommand(const std::string& word);

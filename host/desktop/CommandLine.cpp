@@ -50,6 +50,7 @@ const char* CommandLine::usage()
            "  --frames N       without a script: stop after N frames\n"
            "  --seconds S      without a script: stop after S seconds of game time\n"
            "  --fixed-dt       step every frame by exactly 1/60 s instead of the time it took\n"
+           "  --audio-log FILE write what is played to FILE, one line each, and play it silently\n"
            "  --visitor        play without an account: no login, no game server session\n"
            "  --seed N         fix the game's random source (thrown faces, avatar moves)\n"
            "  --help           print this text and stop\n";

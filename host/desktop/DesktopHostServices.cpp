@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <ifaddrs.h>
@@ -240,6 +241,15 @@ void DesktopHostServices::openUrl(const std::string& url)
     bool web = strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
     if (!web) {
         engine::log("desktop host: openUrl refused an address that is not http or https");
+        return;
+    }
+    // No address holds one, and a line break would forge a second line in the log.
+    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        engine::log("desktop host: openUrl refused an address holding a control character");
+        return;
+    }
+    if (headless_) {
+        engine::log("open-url %s", url.c_str());
         return;
     }
     if (!launcher_ || !launcher_({"xdg-open", url})) {

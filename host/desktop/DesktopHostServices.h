@@ -48,6 +48,9 @@ public:
     // as it does without a network.
     void setVisitor(bool visitor) { visitor_ = visitor; }
     bool isVisitor() const { return visitor_; }
+    // Headless runs (--headless) start no program: openUrl writes "open-url <address>" to the
+    // log instead, for the test that drives the run to read.
+    void setHeadless(bool headless) { headless_ = headless; }
     void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
     // The packaged content folder; by default LUMICOT_CONTENT_DIR, else the "content" folder
     // found beside or above the executable, else the source tree's.
@@ -75,7 +78,8 @@ public:
     // itself, and anything that resolves outside the writable directory.
     bool removeDir(const std::string& path) override;
     std::vector<std::string> getAssetsResourceDir() override;
-    // Opens http and https addresses with the desktop's opener; anything else is refused.
+    // Opens http and https addresses with the desktop's opener (headless: logs them); anything
+    // else, or an address holding a control character, is refused.
     void openUrl(const std::string& url) override;
     bool isNetworkAvailable() override;
     bool openKessa() override;
@@ -98,6 +102,7 @@ private:
     std::string contentDirectory_;
     DesktopTextViewHelper textView_;
     bool visitor_ = false;
+    bool headless_ = false;
 };
 
 } // namespace host

@@ -306,7 +306,7 @@ int DesktopNetwork::openSession()
         return kCannotConnect;
     }
     // The server answers a good token with SESSION_OK and a bad one by closing without a word.
-    const Clock::time_point deadline = Clock::now() + settings_.replyTimeout;
+    const Clock::time_point deadline = Clock::now() + settings_.handshakeTimeout;
     while (Clock::now() < deadline) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd in{socket_, POLLIN, 0};

@@ -27,7 +27,11 @@ public:
         // Where the picture of a verification code is saved for the login screen (mode 0600);
         // the same path for every picture of a round, so the screen swaps it by path.
         std::string codePictureFile;
+        // How long a request (and an HTTP answer) may wait for its reply.
         std::chrono::milliseconds replyTimeout{10000};
+        // How long opening a session may wait for the server's SESSION_OK: a server that has
+        // just started answers it later than a running one answers requests.
+        std::chrono::milliseconds handshakeTimeout{10000};
         std::chrono::milliseconds heartbeatInterval{30000};
         std::chrono::milliseconds connectTimeout{5000};
     };

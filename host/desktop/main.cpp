@@ -35,6 +35,7 @@ int main(int argc, char** argv)
 
     host::DesktopHostServices services;
     services.setVisitor(line.visitor);
+    services.setHeadless(line.run.headless);
     host::setServices(&services);
     // A visitor has no account: no login and no game-port session, so no network at all; what
     // would use it fails quietly, as it does when the server cannot be reached.

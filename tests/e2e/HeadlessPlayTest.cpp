@@ -1,6 +1,8 @@
 // The game run as a player would start it, headless: the login screen and visitor mode in screenshots.
 #include "game/app/GameFont.h"
 #include "game/app/LoadingTips.h"
+#include "game/app/SettingsKeys.h"
+#include "game/app/SharedTexts.h"
 
 #include "engine/base/Color.h"
 #include "engine/base/RefPtr.h"
@@ -16,7 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +118,39 @@ TEST(HeadlessPlayTest, VisitorModeShowsTheVisitorRoomAndTheAvatarWalks)
     // The guest card's dark name bar at the top left, and no home or social panels.
     const engine::Color4B nameBar{95, 105, 107, 255};
     EXPECT_GT(countPixels(*room, {140, 58, 240, 86}, nameBar, 12), 800);
+}
+
+// The lines of the audio log that start with `kind` and a blank.
+std::vector<std::string> audioLines(const fs::path& file, const std::string& kind)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(readText(file));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(kind + " ", 0) == 0) found.push_back(line);
+    return found;
+}
+
+// --audio-log: the click of the play button is one effect line, written by the time the run
+// ends; with sound effects switched off in the settings the game hands nothing over.
+TEST(HeadlessPlayTest, TheAudioLogHoldsTheClicksOnlyWhileSoundIsOn)
+{
+    const std::string click = std::string("/") + kSoundButtonClick;
+    for (const bool soundOn : {true, false}) {
+        testing_support::TempDirectory temp;
+        const fs::path work = temp.path();
+        fs::create_directories(work / "data");
+        if (!soundOn) std::ofstream(work / "data" / "UserDefault.json") << "{\"" << AUDIO_ENABLED_CONFIG << "\": false}\n";
+        ASSERT_TRUE(play(work, "wait 1\ntap 568 177\nwait 0.5\n", "--audio-log " + (work / "audio.log").string()));
+        ASSERT_TRUE(fs::exists(work / "audio.log"));
+        const std::vector<std::string> effects = audioLines(work / "audio.log", "effect");
+        if (!soundOn) {
+            EXPECT_TRUE(effects.empty()) << readText(work / "audio.log");
+            continue;
+        }
+        ASSERT_EQ(effects.size(), 1u) << readText(work / "audio.log");
+        EXPECT_EQ(effects[0].compare(effects[0].size() - click.size(), click.size(), click), 0) << effects[0];
+        EXPECT_TRUE(fs::exists(effects[0].substr(std::string("effect ").size()))) << "the resolved path";
+    }
 }
 
 // Decodes UTF-8 into code points (the tips are well-formed).

@@ -99,6 +99,59 @@ TEST_F(AudioPlayerTest, RecorderKeepsLoopsAudibleUntilStopped)
     EXPECT_TRUE(recorder_->playingEffects().empty());
 }
 
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The audio log: one line per call that reaches the backend, readable at once (a killed run
+// keeps what it played); a name that resolves to nothing never reaches it.
+TEST_F(AudioPlayerTest, AudioLogHoldsEveryCallAsItHappens)
+{
+    const std::string logFile = dir_ / "audio.log";
+    std::ofstream(logFile) << "effect left over from an earlier run\n";
+    auto backend = std::make_unique<RecordingAudioBackend>();
+    std::string reason;
+    ASSERT_TRUE(backend->logTo(logFile, &reason)) << reason;
+    AudioPlayer::getInstance()->setBackend(std::move(backend));
+    EXPECT_EQ(fileText(logFile), "") << "each run's log starts empty";
+
+    auto* player = AudioPlayer::getInstance();
+    const std::string click = dir_ / "FX_click_st.mp3", walk = dir_ / "effect_walk.mp3";
+    player->playEffect("FX_click_st.mp3");
+    EXPECT_EQ(fileText(logFile), "effect " + click + "\n") << "written before the next call";
+    const unsigned loop = player->playEffect("effect_walk.mp3", true);
+    player->playEffect("shine_missing.mp3");
+    player->playBackgroundMusic("effect_walk.mp3", true);
+    player->playBackgroundMusic("FX_click_st.mp3", false);
+    player->stopEffect(loop);
+    player->stopEffect(0);
+    player->stopBackgroundMusic();
+    player->stopAll();
+    EXPECT_EQ(fileText(logFile), "effect " + click + "\n" +
+                                     "effect-loop " + walk + "\n" +
+                                     "music " + walk + "\n" +
+                                     "music-once " + click + "\n" +
+                                     "stop-effect 2\n" +
+                                     "stop-music\n" +
+                                     "stop-all\n");
+}
+
+TEST_F(AudioPlayerTest, AnAudioLogThatCannotBeWrittenIsRefusedWithTheReason)
+{
+    RecordingAudioBackend backend;
+    std::string reason;
+    EXPECT_FALSE(backend.logTo(dir_.path(), &reason)) << "a directory";
+    EXPECT_FALSE(reason.empty());
+    reason.clear();
+    EXPECT_FALSE(backend.logTo(dir_ / "missing/audio.log", &reason));
+    EXPECT_NE(reason.find("No such file"), std::string::npos) << reason;
+    // Without a log the recorder still records.
+    backend.playEffect("/x.mp3", false, 1, 0, 1);
+    EXPECT_EQ(backend.records().size(), 1u);
+}
+
 TEST_F(AudioPlayerTest, MixerBackendPlaysAndStopsOnTheDummyDriver)
 {
     engine::SdlMixerBackend mixer;

@@ -59,6 +59,7 @@ public:
         listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { touches.push_back(touch->getLocation()); };
         engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
         engine::Director::getInstance()->runWithScene(scene);
+        if (!effectOnLaunch.empty()) engine::AudioPlayer::getInstance()->playEffect(effectOnLaunch);
         return true;
     }
     void applicationDidEnterBackground() override { log += "B"; }
@@ -66,6 +67,7 @@ public:
 
     bool failLaunch = false;
     bool withField = false;
+    std::string effectOnLaunch;
     engine::ui::TextField* field = nullptr;
     std::string typed; // the field's text after its last change
     int launches = 0;
@@ -170,6 +172,43 @@ TEST_F(ApplicationTest, FailuresGiveAnExitCodeOfOne)
     EXPECT_EQ(badScript.frames, 0);
 }
 
+// --audio-log: what reaches the recording backend goes to the file; a file that cannot be
+// written stops the run before the launch, as the test reading it would see nothing played.
+TEST_F(ApplicationTest, AudioLogRecordsWhatIsPlayedOrStopsTheRun)
+{
+    const auto dir = std::filesystem::path(testing_support::scratchDirectory()) / "app_audio";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string effect = LUMICOT_SOURCE_DIR "/content/real_9.mp3";
+    TestApp app;
+    app.effectOnLaunch = effect;
+    engine::RunOptions options = headless();
+    options.frameLimit = 2;
+    options.fixedFrameTime = true;
+    options.audioLogFile = (dir / "audio.log").string();
+    ASSERT_EQ(app.run(options), 0);
+    std::ifstream in(dir / "audio.log");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "effect " + effect + "\n");
+
+    TestApp refused;
+    options.audioLogFile = (dir / "no-such-dir" / "audio.log").string();
+    EXPECT_EQ(refused.run(options), 1);
+    EXPECT_EQ(refused.launches, 0);
+}
+
+// A script's background and foreground reach the handlers minimising and restoring reach.
+TEST_F(ApplicationTest, ScriptedBackgroundAndForegroundCallTheHandlers)
+{
+    TestApp app;
+    engine::RunOptions options = headless();
+    options.scriptFile = writeScript("wait 0.05\nbackground\nbackground\nwait 0.05\nforeground\nforeground\n");
+    ASSERT_EQ(app.run(options), 0);
+    EXPECT_EQ(app.log, "BF") << "each once, as a second minimise or restore does nothing";
+    EXPECT_FALSE(app.isInBackground());
+    EXPECT_EQ(app.frames, 3 + 1 + 1 + 3 + 1 + 1 - 1) << "each switch steps one frame; timers tick from the second";
+}
+
 TEST_F(ApplicationTest, MinimiseAndRestoreCallTheHandlersOnce)
 {
     TestApp app;
@@ -192,7 +231,8 @@ TEST_F(ApplicationTest, MinimiseAndRestoreCallTheHandlersOnce)
 TEST(RunOptionsTest, CommandLine)
 {
     const char* argv[] = {"lumicot-game", "--headless", "--script", "s.txt", "--shots", "out", "--visitor",
-                          "--data-dir", "/tmp/d", "--frames", "10", "--seconds", "2.5", "--fixed-dt"};
+                          "--data-dir", "/tmp/d", "--frames", "10", "--seconds", "2.5", "--fixed-dt",
+                          "--audio-log", "a.log"};
     engine::RunOptions options;
     std::string error;
     ASSERT_TRUE(engine::RunOptions::parse(int(std::size(argv)), const_cast<char**>(argv), options, &error)) << error;
@@ -203,11 +243,14 @@ TEST(RunOptionsTest, CommandLine)
     EXPECT_EQ(options.frameLimit, 10);
     EXPECT_DOUBLE_EQ(options.timeLimit, 2.5);
     EXPECT_TRUE(options.fixedFrameTime);
+    EXPECT_EQ(options.audioLogFile, "a.log");
     EXPECT_EQ(options.rest, std::vector<std::string>{"--visitor"});
 
     for (std::vector<const char*> bad : {std::vector<const char*>{"x", "--script"},
                                          std::vector<const char*>{"x", "--frames", "many"},
-                                         std::vector<const char*>{"x", "--seconds", "-1"}}) {
+                                         std::vector<const char*>{"x", "--seconds", "-1"},
+                                         std::vector<const char*>{"x", "--audio-log"},
+                                         std::vector<const char*>{"x", "--audio-log", ""}}) {
         engine::RunOptions ignored;
         EXPECT_FALSE(engine::RunOptions::parse(int(bad.size()), const_cast<char**>(bad.data()), ignored, &error));
         EXPECT_FALSE(error.empty());

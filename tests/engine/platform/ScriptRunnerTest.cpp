@@ -52,6 +52,17 @@ public:
         calls.push_back(key == Key::Return ? "key return" : "key backspace");
         return fieldHoldsKeyboard;
     }
+    // "background" / "foreground".
+    bool enterBackground() override
+    {
+        calls.push_back("background");
+        return hasApplication;
+    }
+    bool enterForeground() override
+    {
+        calls.push_back("foreground");
+        return hasApplication;
+    }
     void stepFrame(float dt) override
     {
         EXPECT_FLOAT_EQ(dt, 1.0f / 60.0f);
@@ -65,6 +76,7 @@ public:
     std::vector<std::string> calls;
     bool saveSucceeds = true;
     bool fieldHoldsKeyboard = true;
+    bool hasApplication = true;
 };
 
 std::vector<std::string> runScript(const std::string& text, RecordingHost& host)
@@ -171,6 +183,9 @@ TEST(ScriptRunnerTest, MalformedLinesAreRefusedWithTheirNumber)
                           Case{"key", "line 1: key takes backspace or return"},
                           Case{"key tab", "line 1: key takes backspace or return"},
                           Case{"key return now", "line 1: key takes backspace or return"},
+                          Case{"background now", "line 1: unexpected 'now'"},
+                          Case{"wait 1\nforeground 1", "line 2: unexpected '1'"},
+                          Case{"backgrounds", "line 1: unknown command 'backgrounds'"},
                           Case{"\n\njump 1", "line 3: unknown command 'jump'"}}) {
         engine::ScriptRunner runner;
         std::string error;
@@ -204,6 +219,45 @@ TEST(ScriptRunnerTest, TypingIntoNothingStillRuns)
     ASSERT_TRUE(runner.parse("type abc\nkey return\n", &error)) << error;
     EXPECT_TRUE(runner.run(host, testing_support::scratchDirectory() + "script_shots"));
     EXPECT_EQ(runner.getFramesRun(), 2);
+}
+
+// The application's background and foreground handlers, each followed by one frame; a held
+// touch is cancelled by the background, as a real one is.
+TEST(ScriptRunnerTest, BackgroundAndForegroundSwitchTheApplicationThenStepAFrame)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> calls;
+        const char* error; // "" when the run succeeds
+    };
+    const std::vector<Case> cases = {
+        {"background\nwait 0.02\nforeground\n", {"background", "frame", "frame", "frame", "foreground", "frame"}, ""},
+        {"  foreground   # already there: the application decides\n", {"foreground", "frame"}, ""},
+        {"background\nbackground\n", {"background", "frame", "background", "frame"}, ""},
+        {"down 1 1\nbackground\nforeground\nup 1 1\nshot never\n",
+         {"began 0 1,1", "frame", "background", "frame", "foreground", "frame"},
+         "script line 4: up needs touch 0 down"},
+        {"down 1 1\nbackground\ndown 2 2\nup 2 2\n",
+         {"began 0 1,1", "frame", "background", "frame", "began 0 2,2", "frame", "ended 0 2,2", "frame"}, ""},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host;
+        engine::ScriptRunner runner;
+        std::string error;
+        ASSERT_TRUE(runner.parse(c.text, &error)) << c.text << ": " << error;
+        EXPECT_EQ(runner.run(host, testing_support::scratchDirectory() + "script_shots"), *c.error == '\0') << c.text;
+        EXPECT_EQ(runner.getError(), c.error) << c.text;
+        EXPECT_EQ(host.calls, c.calls) << c.text;
+    }
+
+    // A host with no application to switch stops the run there rather than go on as if it had.
+    RecordingHost noApplication;
+    noApplication.hasApplication = false;
+    engine::ScriptRunner runner;
+    ASSERT_TRUE(runner.parse("wait 0.01\nforeground\nshot never\n", nullptr));
+    EXPECT_FALSE(runner.run(noApplication, testing_support::scratchDirectory() + "script_shots"));
+    EXPECT_EQ(runner.getError(), "script line 2: foreground needs an application to switch");
+    EXPECT_EQ(noApplication.calls, (std::vector<std::string>{"frame", "foreground"}));
 }
 
 TEST(ScriptRunnerTest, ADirectoryIsNotAScript)

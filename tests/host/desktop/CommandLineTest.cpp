@@ -25,7 +25,8 @@ Parsed parse(std::vector<const char*> args)
 TEST(CommandLineTest, TakesEveryOptionOfTheUsage)
 {
     Parsed p = parse({"--visitor", "--headless", "--script", "s.txt", "--shots", "out", "--data-dir", "/tmp/d",
-                      "--frames", "10", "--seconds", "2.5", "--fixed-dt", "--seed", "4294967295"});
+                      "--frames", "10", "--seconds", "2.5", "--fixed-dt", "--seed", "4294967295",
+                      "--audio-log", "audio.log"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_TRUE(p.line.visitor);
     EXPECT_FALSE(p.line.help);
@@ -34,6 +35,7 @@ TEST(CommandLineTest, TakesEveryOptionOfTheUsage)
     EXPECT_EQ(p.line.run.frameLimit, 10);
     EXPECT_TRUE(p.line.run.rest.empty());
     EXPECT_EQ(p.line.seed, 4294967295u);
+    EXPECT_EQ(p.line.run.audioLogFile, "audio.log");
 
     Parsed plain = parse({});
     ASSERT_TRUE(plain.ok);
@@ -49,7 +51,7 @@ TEST(CommandLineTest, TakesEveryOptionOfTheUsage)
     // Every option the parser takes is in the usage.
     const std::string usage = host::CommandLine::usage();
     for (const char* option : {"--headless", "--script FILE", "--shots DIR", "--data-dir DIR", "--frames N",
-                               "--seconds S", "--fixed-dt", "--visitor", "--seed N", "--help"})
+                               "--seconds S", "--fixed-dt", "--visitor", "--seed N", "--audio-log FILE", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -72,6 +74,7 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnow)
         {{"--seed", "-1"}, "--seed needs a whole number"},
         {{"--seed", "4294967296"}, "--seed needs a whole number"},
         {{"--seed", "12x"}, "--seed needs a whole number"},
+        {{"--audio-log"}, "--audio-log needs a file"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);

@@ -107,6 +107,52 @@ TEST_F(DesktopHostServicesTest, OpenUrlLaunchesOnlyWebAddressesAsOneArgument)
     EXPECT_EQ(launched[1], (std::vector<std::string>{"xdg-open", "HTTPS://example.invalid/x y"}));
 }
 
+// A headless run starts no program: each web address is one "open-url" line of the log, a
+// refused address none; a windowed run starts the opener and writes no such line.
+TEST_F(DesktopHostServicesTest, HeadlessRunsLogTheAddressInsteadOfOpeningIt)
+{
+    struct Case {
+        std::string url;
+        bool headless;
+        std::vector<std::string> lines;
+        bool launched;
+    };
+    const std::string refusedScheme = "desktop host: openUrl refused an address that is not http or https";
+    const std::string refusedControl = "desktop host: openUrl refused an address holding a control character";
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:8470/update?a=1&b=$(reboot)", true, {"open-url http://127.0.0.1:8470/update?a=1&b=$(reboot)"}, false},
+        {"HTTPS://example.invalid/x y", true, {"open-url HTTPS://example.invalid/x y"}, false},
+        {"file:///etc/passwd", true, {refusedScheme}, false},
+        {"", true, {refusedScheme}, false},
+        {"http://x/\nopen-url http://forged", true, {refusedControl}, false},
+        {"http://x/\r", true, {refusedControl}, false},
+        {std::string("http://x/\0y", 11), true, {refusedControl}, false},
+        {"http://x/\x7f", true, {refusedControl}, false},
+        {"http://127.0.0.1:8470/update", false, {}, true},
+        {"http://x/\nnext", false, {refusedControl}, false},
+        {"file:///etc/passwd", false, {refusedScheme}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+        int launches = 0;
+        DesktopHostServices host;
+        host.setHeadless(c.headless);
+        host.setLauncher([&launches](const std::vector<std::string>&) {
+            ++launches;
+            return true;
+        });
+        host.openUrl(c.url);
+        EXPECT_EQ(lines, c.lines) << c.url << (c.headless ? " (headless)" : " (windowed)");
+        EXPECT_EQ(launches, c.launched ? 1 : 0) << c.url << (c.headless ? " (headless)" : " (windowed)");
+        // Nothing to open on a desktop, headless or not: the request is logged and fails.
+        lines.clear();
+        EXPECT_FALSE(host.openKessa());
+        EXPECT_EQ(lines, std::vector<std::string>{"open-kessa"});
+        EXPECT_EQ(launches, c.launched ? 1 : 0);
+    }
+}
+
 TEST_F(DesktopHostServicesTest, UnavailableOperationsReportFailureLaterAndLogNoArgument)
 {
     std::vector<std::string> lines;

@@ -24,9 +24,14 @@
 #include "game/scenes/RoleBoardManager.h"
 #include "host/desktop/DesktopHostServices.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -81,6 +86,9 @@ protected:
     // Short, so the frozen-server cases end quickly; fixtures that check no time-out wait longer,
     // since a password check on a loaded machine can take more than this.
     virtual std::chrono::milliseconds replyTimeout() const { return std::chrono::milliseconds(1500); }
+    // Generous: a server just (re)started on a loaded machine may take seconds to open a
+    // session, and a late SESSION_OK is not what the frozen-server cases are about.
+    virtual std::chrono::milliseconds handshakeTimeout() const { return std::chrono::seconds(10); }
 
     std::unique_ptr<host::DesktopHostServices> makeServices()
     {
@@ -91,6 +99,7 @@ protected:
         settings.tokenFile = dir / "session.token";
         settings.codePictureFile = dir / "verify-code.png";
         settings.replyTimeout = replyTimeout();
+        settings.handshakeTimeout = handshakeTimeout();
         settings.heartbeatInterval = heartbeat();
         auto made = std::make_unique<host::DesktopHostServices>();
         made->attachNetwork(std::make_unique<host::DesktopNetwork>(settings, host::DesktopNetwork::hostBridge()));
@@ -261,6 +270,43 @@ TEST_F(DesktopNetworkTest, FrozenStoppedAndRestartedServer)
     EXPECT_EQ(again.errorCode, 0);
     EXPECT_EQ(friends.size(), 4u);
     EXPECT_EQ(logouts, 0);
+}
+
+// Opening a session waits for SESSION_OK as long as the handshake limit says, whatever the
+// reply limit: a listener that never answers fails the saved session's login with 527 in time.
+TEST_F(DesktopNetworkTest, TheHandshakeHasItsOwnLimit)
+{
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    // Listening is enough: the kernel completes the connection, and nothing ever answers it.
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+
+    host::DesktopNetwork::Settings settings;
+    settings.address.host = "127.0.0.1";
+    settings.address.httpPort = server->httpPort();
+    settings.address.gamePort = ntohs(address.sin_port);
+    settings.tokenFile = dir / "silent.token";
+    settings.replyTimeout = std::chrono::minutes(1);
+    settings.handshakeTimeout = std::chrono::milliseconds(300);
+    std::ofstream(settings.tokenFile) << "some-token\n2\nalice\n" << std::time(nullptr) + 3600 << "\n";
+    host::setServices(nullptr);
+    services = std::make_unique<host::DesktopHostServices>();
+    services->attachNetwork(std::make_unique<host::DesktopNetwork>(settings, host::DesktopNetwork::hostBridge()));
+    host::setServices(services.get());
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(services->login()) << "the saved session is tried";
+    ASSERT_TRUE(pumpUntil([&] { return !statuses.empty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(statuses[0], "527");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "not the reply limit";
+    services.reset();
+    ::close(silent);
 }
 
 TEST_F(DesktopNetworkTest, RevokedSessionBringsTheLoginSceneBack)
