@@ -73,6 +73,19 @@ void onEnded(engine::ui::Widget* widget, std::function<void()> action)
 
 bool isDefaultEntry(const ClothingMaterial* item) { return item->getId() <= kLastDefaultId; }
 
+// An item on the device without its atlas index would go on invisibly and then be saved: such
+// an item is left alone. A suit has no atlas of its own, and an item still to be downloaded
+// gets its atlas with the package.
+bool hasAtlas(ClothingMaterial* item)
+{
+    const std::string atlas = item->getPlistFile();
+    if (atlas.empty()) return false;
+    if (ClothSuit::isClothSuit(item) || !item->hasDownLoaded()) return true;
+    if (engine::FileUtils::getInstance()->isFileExist(atlas)) return true;
+    engine::log("ClosetScene: item %d has no atlas index %s", item->getId(), atlas.c_str());
+    return false;
+}
+
 } // namespace
 
 engine::Scene* ClosetScene::createScene()
@@ -372,7 +385,7 @@ void ClosetScene::itemButtonClicked(int index)
         showUpdateDialog();
         return;
     }
-    if (item->getPlistFile().empty()) return;
+    if (!hasAtlas(item.get())) return;
     if (item->getId() <= kLastFaultyId) Toast::displayToast(kFaultyItemText, this, 1);
     if (item->hasDownLoaded()) {
         wear(item.get());

@@ -36,6 +36,7 @@ const std::vector<Refused>& refusals()
 {
     static const std::vector<Refused> rows = {
         {"a built-in default", [](Protocol_RoleInfo& r) { r.finery.push_back(worn(10000)); }},
+        {"a negative ID", [](Protocol_RoleInfo& r) { r.finery.push_back(worn(-210100001)); }},
         {"an ID no catalogue holds", [](Protocol_RoleInfo& r) { r.finery.push_back(worn(219999999)); }},
         {"a suit", [](Protocol_RoleInfo& r) { r.finery.push_back(worn(210700001)); }},
         {"a served suit", [](Protocol_RoleInfo& r) { r.finery.push_back(worn(210700003)); }},
@@ -46,12 +47,16 @@ const std::vector<Refused>& refusals()
         {"eyes in the face tag", [](Protocol_RoleInfo& r) { r.part6 = 300030000; }},
         {"a male face part", [](Protocol_RoleInfo& r) { r.part4 = 320030011; }},
         {"an unknown face part", [](Protocol_RoleInfo& r) { r.part7 = 300059999; }},
+        {"a nose in the brow tag", [](Protocol_RoleInfo& r) { r.part10 = 300040000; }},
+        {"a clothing item in the eyes tag", [](Protocol_RoleInfo& r) { r.part4 = 210100001; }},
         {"a face tag beyond 32 bits", [](Protocol_RoleInfo& r) { r.part10 = 0x100000000LL + 300060008; }},
         {"gender 2", [](Protocol_RoleInfo& r) { r.gender = 2; }},
         {"an empty name", [](Protocol_RoleInfo& r) { r.nickname.clear(); }},
         {"a name over the limit", [](Protocol_RoleInfo& r) { r.nickname = std::string(kMaxNicknameBytes + 1, 'a'); }},
         {"a name that is not UTF-8", [](Protocol_RoleInfo& r) { r.nickname = "ab\xFF"; }},
         {"a name with a control character", [](Protocol_RoleInfo& r) { r.nickname = "a\nb"; }},
+        {"a name with DEL", [](Protocol_RoleInfo& r) { r.nickname = "a\x7F" "b"; }},
+        {"a name with a C1 control", [](Protocol_RoleInfo& r) { r.nickname = "a\xC2\x85" "b"; }},
     };
     return rows;
 }

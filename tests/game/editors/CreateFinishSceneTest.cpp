@@ -12,6 +12,7 @@
 #include "game/protocol/ResponseInfo.h"
 #include "game/protocol/SocketProxy.h"
 #include "game/protocol/messages/KessaHousePack.h"
+#include "game/protocol/messages/RoleLimits.h"
 #include "game/scenes/RoomLoadScene.h"
 #include "tests/game/avatar/AvatarFixture.h"
 
@@ -190,6 +191,42 @@ TEST_F(CreateFinishSceneTest, SendsOneCleanRoleAndTheButtonsWaitForTheAnswer)
     EXPECT_EQ(engine::Director::getInstance()->getSceneCount(), 1u);
     EXPECT_TRUE(loadingRuns());
     EXPECT_EQ(CharacterManager::getInstance()->getOwnUserId(), 77);
+}
+
+TEST_F(CreateFinishSceneTest, TheSentNameIsTheCleanedDisplayName)
+{
+    std::string mix; // 100 characters of 1, 2, 3 and 4 bytes
+    for (int i = 0; i < 25; ++i) mix += "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
+    struct Row {
+        const char* name;
+        std::string displayName;
+        std::string sent;
+    };
+    const Row rows[] = {
+        {"empty", "", "default_name"},
+        {"100 characters of one to four bytes", mix, mix.substr(0, 63)},
+        {"a line break and a NUL", std::string("阿\n杰\0!", 9), "阿杰!"},
+        {"only blanks", "   ", "default_name"},
+        {"Chinese unchanged", "小美", "小美"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sentFrames().clear();
+        UserAccount::getInstance()->setLoginExtra(row.displayName);
+        CreateFinishScene* finish = open();
+        ASSERT_NE(finish, nullptr);
+        finish->doneButtonClicked();
+        const std::vector<KessaHouse::C2S_CreateRole> sent = creates();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].role.nickname, row.sent);
+        EXPECT_LE(sent[0].role.nickname.size(), KessaHouse::kMaxNicknameBytes);
+        EXPECT_TRUE(sent[0].role.finery.empty());
+        EXPECT_EQ(sent[0].role.extra, UserAccount::generateKessaUserIcon(10006, 100));
+        EXPECT_EQ(sent[0].role.uin, 10006);
+        root_.reset();
+        gender_.reset();
+        lumicot::test::resetDirector();
+    }
 }
 
 TEST_F(CreateFinishSceneTest, ARefusedSendFailsAtOnce)

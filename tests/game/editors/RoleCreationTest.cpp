@@ -6,6 +6,7 @@
 #include "game/app/ActivityIndicator.h"
 #include "game/editors/CreateStyleScene.h"
 #include "game/editors/CustomFaceScene.h"
+#include "game/editors/FaceChoice.h"
 #include "game/editors/browser/CateButton.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/game/avatar/AvatarFixture.h"
@@ -126,6 +127,73 @@ TEST_F(RoleCreationTest, ThrowsChangeTheFaceTagsAndTheAvatarShowsThem)
     EXPECT_TRUE(changed) << "five throws kept the same face";
 }
 
+TEST_F(RoleCreationTest, FacePartsFollowTheGenderInTheStyleScreenAndTheEditor)
+{
+    struct Row {
+        int gender;
+        int sexBit; // the face items' sex code bit this gender takes
+    };
+    const Row rows[] = {{1, 2}, {0, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.gender);
+        CharacterAI::setRandomSeed(11);
+        KessaHouse::Protocol_RoleInfo record{};
+        record.uid = 4242;
+        record.gender = static_cast<int8_t>(row.gender);
+        record.nickname = "ONE_PIECE";
+        root_ = engine::RefPtr<engine::Scene>(CreateStyleScene::createSceneWithRoleInfo(record));
+        ASSERT_TRUE(root_);
+        engine::Director::getInstance()->runWithScene(root_.get());
+        stepFrames(2);
+        CreateStyleScene* style = CreateStyleScene::fromScene(root_.get());
+        ASSERT_NE(style, nullptr);
+
+        // Throws draw the gender's parts (or both genders'), only parts on the device, into the
+        // five face tags; the four carried tags stay 0.
+        std::vector<std::vector<int64_t>> thrown;
+        CharacterAI::setRandomSeed(5);
+        for (int i = 0; i < 6; ++i) {
+            style->randomButtonClicked();
+            const KessaHouse::Protocol_RoleInfo& now = style->getRoleInfo();
+            thrown.push_back({now.part4, now.part6, now.part7, now.part10, now.part11});
+            for (int64_t id : thrown.back()) {
+                ClothingMaterial* part = face(static_cast<int>(id));
+                ASSERT_NE(part, nullptr) << id;
+                EXPECT_NE(part->getSexCode() & row.sexBit, 0) << id;
+                EXPECT_TRUE(part->hasDownLoaded()) << id;
+            }
+            EXPECT_EQ(now.part3, 0);
+            EXPECT_EQ(now.part5, 0);
+            EXPECT_EQ(now.part8, 0);
+            EXPECT_EQ(now.part9, 0);
+        }
+        // The same seed throws the same faces.
+        CharacterAI::setRandomSeed(5);
+        for (const auto& expected : thrown) {
+            style->randomButtonClicked();
+            const KessaHouse::Protocol_RoleInfo& now = style->getRoleInfo();
+            EXPECT_EQ((std::vector<int64_t>{now.part4, now.part6, now.part7, now.part10, now.part11}), expected);
+        }
+
+        // The editor offers, in every tab, only parts of that tab and of this gender.
+        style->customButtonClicked();
+        stepFrames(2);
+        CustomFaceScene* editor = CustomFaceScene::fromScene(engine::Director::getInstance()->getRunningScene());
+        ASSERT_NE(editor, nullptr);
+        for (const CategoryItem& category : ResTable::getInstance()->getCategoryFaceItems()) {
+            editor->menuButtonClicked(category.getId());
+            EXPECT_FALSE(editor->getShownItems().empty()) << category.getId();
+            for (const auto& item : editor->getShownItems()) {
+                EXPECT_EQ(item->getCategoryId(), category.getId()) << item->getId();
+                EXPECT_NE(item->getSexCode() & row.sexBit, 0) << item->getId();
+            }
+        }
+        root_.reset();
+        lumicot::test::resetDirector();
+        CharacterManager::destroyInstance();
+    }
+}
+
 class FaceEditorTest : public RoleCreationTest {
 protected:
     void SetUp() override
@@ -235,6 +303,24 @@ TEST_F(FaceEditorTest, ANewMouthAloneChangesTagSevenAlone)
     EXPECT_EQ(after.part10, before.part10);
     EXPECT_EQ(after.part11, before.part11);
     EXPECT_TRUE(style_->getAvatar()->isFaceOn(face(mouth)));
+}
+
+TEST_F(FaceEditorTest, ACardOfACategoryWithoutATagChangesTheAvatarOnly)
+{
+    // An eyes part filed under a category no record tag belongs to.
+    editor_->menuButtonClicked(111103);
+    const int index = firstUnworn();
+    ASSERT_GE(index, 0);
+    engine::RefPtr<ClothingMaterial> stray(ClothingMaterial::create(editor_->getShownItems()[index].get()));
+    stray->setCategoryId(111102);
+    ASSERT_EQ(face::faceTagForCategory(111102), 0);
+    const KessaHouse::Protocol_RoleInfo before = editor_->getEditedRoleInfo();
+    editor_->reloadData(face::FaceList{stray});
+    editor_->faceButtonClicked(0);
+    EXPECT_TRUE(editor_->getAvatar()->isFaceOn(stray.get()));
+    EXPECT_TRUE(sameFace(editor_->getEditedRoleInfo(), before));
+    EXPECT_EQ(editor_->getEditedRoleInfo().part3, before.part3);
+    EXPECT_EQ(editor_->getEditedRoleInfo().part5, before.part5);
 }
 
 TEST_F(FaceEditorTest, IndicatorSwallowsTouchesUntilStopped)
