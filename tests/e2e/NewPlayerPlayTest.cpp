@@ -176,7 +176,7 @@ TEST_F(NewPlayerPlayTest, ANewPlayerMakesARoleAndArrivesInItsRoom)
                                    ServerProcess::kDemoPassword + "\nkey return\n" + login + "await " +
                                    (work / "gender").string() + " 60\nwait 1\nshot gender\n" + female +
                                    "wait 1.5\n" + (webHostStored ? faceEditor : "shot style\n") + done +
-                                   "wait 2\nshot finish\nwait 1\nshot finish_later\n" + finish + "await " +
+                                   "wait 2\nshot finish\nwait 1\nshot finish_later\n" + finish + "wait 0.6\nshot loading\nawait " +
                                    (work / "home").string() + " 60\nwait 2\nshot home\n";
         std::ofstream(work / "script.txt") << script;
         const e2e::ScriptedRun run = e2e::runScripted(
