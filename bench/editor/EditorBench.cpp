@@ -177,6 +177,8 @@ struct Stage : bench::BenchWindow {
     std::vector<engine::Vec2> path;
     size_t next = 0;
     int freeSteps = 0, blockedSteps = 0, raisedSteps = 0;
+    // How the drops' re-sorts came by their order.
+    long replacedSteps = 0, rescannedSteps = 0, sortedSteps = 0, resortSteps = 0;
     FrameRecorder recorder;
 };
 
@@ -190,11 +192,23 @@ Stage& stage()
 void BM_DragStep(benchmark::State& state)
 {
     Stage& s = stage();
+    int replaced = 0, rescanned = 0, sorted = 0;
     for (auto _ : state) {
         s.step();
         s.room->resortSprites(s.room->defaultSortBase());
+        const ZOrderSort::KeptOrder::Update how = s.room->getLastOrderUpdate();
+        replaced += how == ZOrderSort::KeptOrder::Update::Replaced;
+        rescanned += how == ZOrderSort::KeptOrder::Update::Rescanned;
+        sorted += how == ZOrderSort::KeptOrder::Update::Sorted;
     }
     state.counters["path_steps"] = double(s.path.size());
+    state.counters["replaced"] = benchmark::Counter(double(replaced), benchmark::Counter::kAvgIterations);
+    state.counters["rescanned"] = benchmark::Counter(double(rescanned), benchmark::Counter::kAvgIterations);
+    state.counters["sorted_anew"] = benchmark::Counter(double(sorted), benchmark::Counter::kAvgIterations);
+    s.replacedSteps += replaced;
+    s.rescannedSteps += rescanned;
+    s.sortedSteps += sorted;
+    s.resortSteps += int(state.iterations());
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
 
@@ -249,6 +263,12 @@ void printRatios(const bench::PeerTimes& t)
                 t.cpu("BM_DragStep"), t.cpu("BM_FullResort"), t.cpuRatio("BM_DragStep", "BM_FullResort"));
     std::printf("bench_editor: of the drag step, the forwarding and handles alone %.1f us, the drop's re-sort %.1f us\n",
                 t.cpu("BM_DragForwarding"), t.cpu("BM_DragStep") - t.cpu("BM_DragForwarding"));
+    if (s.resortSteps > 0)
+        std::printf("bench_editor: of the drops' re-sorts, %.0f%% re-placed the moved boxes, %.0f%% scanned the kept pairs "
+                    "again (a cycle through the table, or a place only a reordering gives), %.0f%% sorted anew\n",
+                    100.0 * double(s.replacedSteps) / double(s.resortSteps),
+                    100.0 * double(s.rescannedSteps) / double(s.resortSteps),
+                    100.0 * double(s.sortedSteps) / double(s.resortSteps));
     std::printf("bench_editor on %s: drag frame %.2f ms / raw SDL %.2f ms, main-thread CPU %.2fx (target <= 1.5x, "
                 "goal <= 1.2x), wall %.2fx; %zu quads\n",
                 s.renderer->getBackendName().c_str(), t.cpu("BM_DragFrameEngine") / 1000, t.cpu("BM_DragFrameRawSdl") / 1000,

@@ -33,6 +33,7 @@
 #include "game/protocol/SocketProxy.h"
 #include "host/HostServices.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -48,6 +49,7 @@ const engine::Color4B kLabelColor{92, 58, 28, 255};
 const engine::Color4B kFooterColor{178, 125, 68, 255};
 constexpr float kLabelSize = 26;
 constexpr float kAccountLineWidth = 300;
+constexpr float kAccountLineGap = 8;
 constexpr float kKeyboardShownLift = 50;
 constexpr float kKeyboardHiddenDrop = 86;
 
@@ -117,6 +119,9 @@ bool SettingScene::initPanel()
     }
     main_->setVisible(true);
     feedback_->setVisible(false);
+    // The box starts where the keyboard leaves it, so that the keyboard's moves, the host's view
+    // following them and a form opened again after typing all agree with the first opening.
+    box_->setPositionY(visible.height - box_->getContentSize().height - kKeyboardHiddenDrop);
 
     const std::pair<int, void (SettingScene::*)()> buttons[] = {
         {kBackTag, &SettingScene::backButtonClicked},       {kLogoutTag, &SettingScene::logoutButtonClicked},
@@ -183,8 +188,13 @@ void SettingScene::addLabels()
         engine::ui::Widget* button = root_->seekWidgetByTag(tag);
         engine::Label* label = makeLabel(text, kLabelSize, kLabelColor);
         if (!button || !label) continue;
-        // A long name breaks between any two characters rather than running under the button.
-        if (tag == kLogoutTag) label->setMaxLineWidth(kAccountLineWidth);
+        // A long name breaks between any two characters rather than running under the button:
+        // at 300 points, or sooner where the button leaves less room beside the line.
+        if (tag == kLogoutTag) {
+            const float room = button->getPositionX() - button->getAnchorPoint().x * button->getContentSize().width -
+                               kAccountLineGap;
+            label->setMaxLineWidth(room > 0 ? std::min(kAccountLineWidth, room) : kAccountLineWidth);
+        }
         label->setAnchorPoint({0, 0.5f});
         label->setPosition(0, button->getPositionY());
         options->addChild(label);

@@ -175,7 +175,9 @@ void SystemInfo::showUpdateDialog(bool withCancel, const std::function<void()>& 
     if (withCancel) dialog->setCancelButtonText("取消");
     // However the dialog goes (its buttons, or another dialog taking its place), the flag goes.
     dialog->setLeaveCallback([] {
-        if (slot()) slot()->dialogShowing_ = false;
+        if (!slot()) return;
+        slot()->dialogShowing_ = false;
+        slot()->dialogLeft();
     });
     dialog->operateButtonListener([dialog, onDone] {
         if (slot()) slot()->dialogShowing_ = false;
@@ -186,7 +188,30 @@ void SystemInfo::showUpdateDialog(bool withCancel, const std::function<void()>& 
         if (slot()) slot()->dialogShowing_ = false;
         dialog->dismiss();
     });
+    presentDialog(dialog);
+}
+
+void SystemInfo::presentDialog(DialogLayer* dialog)
+{
+    if (ownDialogUp_) {
+        waitingDialogs_.emplace_back(dialog);
+        return;
+    }
+    ownDialogUp_ = true;
     dialog->show();
+}
+
+void SystemInfo::dialogLeft()
+{
+    ownDialogUp_ = false;
+    if (waitingDialogs_.empty()) return;
+    // Shown on the next pass of the main loop: the one leaving is still being taken down.
+    engine::runOnMainThread([] {
+        if (!slot() || slot()->ownDialogUp_ || slot()->waitingDialogs_.empty()) return;
+        engine::RefPtr<DialogLayer> next = slot()->waitingDialogs_.front();
+        slot()->waitingDialogs_.pop_front();
+        slot()->presentDialog(next.get());
+    });
 }
 
 void SystemInfo::checkVersionInfo()
@@ -229,7 +254,10 @@ void SystemInfo::getNoticeInfoCallback()
         dialog->setContentText(info->noticeText_);
         dialog->setDoneButtonText("确定");
         dialog->operateButtonListener([dialog] { dialog->dismiss(); });
-        dialog->show();
+        dialog->setLeaveCallback([] {
+            if (slot()) slot()->dialogLeft();
+        });
+        info->presentDialog(dialog);
         info->updateAnnouceTime();
     });
 }

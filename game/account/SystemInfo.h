@@ -4,12 +4,14 @@
 
 #include "engine/base/RefPtr.h"
 
+#include <deque>
 #include <functional>
 #include <string>
 
 namespace engine {
 class EventListenerCustom;
 }
+class DialogLayer;
 
 class SystemInfo {
 public:
@@ -58,6 +60,10 @@ private:
 
     bool isDue(const char* key) const;
     void showUpdateDialog(bool withCancel, const std::function<void()>& onDone);
+    // The update offer and the announcement may come at one start: the second waits for the
+    // first to leave, since a dialog shown over another would take its place unanswered.
+    void presentDialog(DialogLayer* dialog);
+    void dialogLeft();
 
     int updateCode_ = -1;
     std::string updateText_;
@@ -70,6 +76,8 @@ private:
     std::function<double()> clock_;
     engine::RefPtr<engine::EventListenerCustom> updateListener_;
     engine::RefPtr<engine::EventListenerCustom> noticeListener_;
+    bool ownDialogUp_ = false;
+    std::deque<engine::RefPtr<DialogLayer>> waitingDialogs_;
 };
 
 // Valid UTF-8 of at most `maxCharacters` characters: invalid bytes dropped, cut on a boundary.

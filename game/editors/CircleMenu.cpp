@@ -111,7 +111,8 @@ void CircleMenu::adjustLayout()
 
 void CircleMenu::setMenuButtonStatus(CircleMenuButtonIndex index, bool enabled)
 {
-    if (index != CircleMenuButtonRotate) return;
+    // Called on every drag step: the pictures are only swapped when the look really changes.
+    if (index != CircleMenuButtonRotate || enabled == rotateEnabled_) return;
     rotateEnabled_ = enabled;
     load(buttons_[CircleMenuButtonRotate], enabled ? kLooks[CircleMenuButtonRotate] : kRotateFailed);
 }

@@ -8,6 +8,7 @@
 #include "game/room/DecorationManager.h"
 #include "game/room/DecorationSprite.h"
 #include "game/room/DecorationSpriteDelegate.h"
+#include "game/room/KeptOrder.h"
 #include "game/room/RoomTileMap.h"
 
 #include <opencv2/core.hpp>
@@ -112,6 +113,9 @@ public:
     void resortSprites(int base);
     void resortSprites(const std::vector<ZOrderSort::Object*>& extraBoxes, int base);
     int defaultSortBase() const { return -int(mapSize_.width + mapSize_.height) - 1; }
+    // How the last re-sort came by the furniture order: kept, the moved boxes re-placed, or
+    // sorted anew.
+    ZOrderSort::KeptOrder::Update getLastOrderUpdate() const { return furnitureOrder_.lastUpdate(); }
     std::vector<DecorationSprite*> getObjectSprites() const;
     std::vector<DecorationSprite*> getObjectSprites(const std::vector<int>& tags) const;
     std::vector<DecorationSprite*> getObjectsChildren(int categoryId) const;
@@ -174,9 +178,7 @@ private:
     void reserveCells(RoomDecorationItem* item, DecorationItem* record);
     bool isInsideGrid(int x, int y) const;
     void dragStep(DecorationSprite* sprite);
-    void applyOrders(const std::vector<ZOrderSort::Object*>& order, const std::vector<ZOrderSort::Object*>& extraBoxes,
-                     int base);
-    engine::Node* nodeFor(ZOrderSort::Object* object, const std::vector<ZOrderSort::Object*>& extraBoxes) const;
+    void applyOrders(const std::vector<engine::Node*>& nodes, int base);
 
     engine::RefPtr<engine::Layer> backgroundLayer_, objectsLayer_, foregroundLayer_;
     engine::RefPtr<RoomTileMap> tileMap_;
@@ -194,11 +196,7 @@ private:
     DecorationSpriteDelegate* spriteDelegate_ = nullptr;
     engine::RefPtr<PathPlanner> planner_;
     bool loading_ = false;
-    // The last furniture order and the boxes it was computed from, reused while no
-    // decoration box changed (avatars re-inserted every few frames while walking).
-    std::vector<ZOrderSort::Object*> sortedFurniture_;
-    // Retained, so a sprite taken away since is seen by its parent, never read after it is gone.
-    std::vector<std::pair<engine::RefPtr<DecorationSprite>, ZOrderSort::Rect>> sortedBoxes_;
-    // The node of each sorted box, ordered by box address.
-    std::vector<std::pair<ZOrderSort::Object*, engine::Node*>> nodeOf_;
+    // The last furniture order, reused while no decoration box changed (avatars re-inserted
+    // every few frames while walking) and re-placing only what a move changed.
+    ZOrderSort::KeptOrder furnitureOrder_;
 };

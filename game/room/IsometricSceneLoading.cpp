@@ -441,9 +441,7 @@ void IsometricScene::clearRoomObjects()
         spritesByTag_.erase(sprite->getSpriteTag());
         objectsLayer_->removeChild(sprite, true);
     }
-    sortedBoxes_.clear();
-    sortedFurniture_.clear();
-    nodeOf_.clear();
+    furnitureOrder_.clear();
 }
 
 void IsometricScene::addChildToBackgroundLayer(engine::Node* node, int localZOrder)

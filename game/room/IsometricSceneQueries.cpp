@@ -178,52 +178,33 @@ void IsometricScene::resortSprites(int base) { resortSprites({}, base); }
 void IsometricScene::resortSprites(const std::vector<ZOrderSort::Object*>& extraBoxes, int base)
 {
     std::vector<DecorationSprite*> sprites = getObjectSprites();
-    // The last furniture order stands while the same sprites keep the same boxes.
-    bool changed = sprites.size() != sortedBoxes_.size();
-    for (size_t i = 0; !changed && i < sortedBoxes_.size(); ++i) {
-        const auto& [sprite, box] = sortedBoxes_[i];
-        changed = sprite->getParent() != objectsLayer_.get() || !(box == sprite->getRect());
-    }
-    if (changed) {
-        sortedBoxes_.clear();
-        nodeOf_.clear();
-        std::vector<ZOrderSort::Object*> input;
-        input.reserve(sprites.size());
-        for (DecorationSprite* sprite : sprites) {
-            input.push_back(sprite);
-            sortedBoxes_.push_back({sprite, sprite->getRect()});
-            nodeOf_.push_back({sprite, sprite});
-        }
-        std::sort(nodeOf_.begin(), nodeOf_.end());
-        sortedFurniture_.clear();
-        ZOrderSort::orderRects(input, sortedFurniture_);
-    }
+    std::vector<ZOrderSort::Object*> input(sprites.begin(), sprites.end());
+    const std::vector<int>& order = furnitureOrder_.update(input);
+    std::vector<engine::Node*> nodes;
+    nodes.reserve(order.size() + extraBoxes.size());
     if (extraBoxes.empty()) {
-        applyOrders(sortedFurniture_, {}, base);
+        for (int position : order) nodes.push_back(sprites[position]);
+        applyOrders(nodes, base);
         return;
     }
-    std::vector<ZOrderSort::Object*> order = sortedFurniture_;
-    ZOrderSort::insertMovingObjects(order, extraBoxes);
-    applyOrders(order, extraBoxes, base);
-}
-
-engine::Node* IsometricScene::nodeFor(ZOrderSort::Object* object, const std::vector<ZOrderSort::Object*>& extraBoxes) const
-{
-    auto it = std::lower_bound(nodeOf_.begin(), nodeOf_.end(), std::pair<ZOrderSort::Object*, engine::Node*>{object, nullptr});
-    if (it != nodeOf_.end() && it->first == object) return it->second;
-    // Moving boxes are few: ask them what they are.
-    return std::find(extraBoxes.begin(), extraBoxes.end(), object) != extraBoxes.end() ? dynamic_cast<engine::Node*>(object)
-                                                                                        : nullptr;
-}
-
-void IsometricScene::applyOrders(const std::vector<ZOrderSort::Object*>& order,
-                                 const std::vector<ZOrderSort::Object*>& extraBoxes, int base)
-{
-    std::vector<engine::Node*> nodes;
-    nodes.reserve(order.size());
-    for (ZOrderSort::Object* object : order) {
-        if (engine::Node* node = nodeFor(object, extraBoxes)) nodes.push_back(node);
+    std::vector<ZOrderSort::Object*> withExtra;
+    withExtra.reserve(order.size() + extraBoxes.size());
+    for (int position : order) withExtra.push_back(input[position]);
+    ZOrderSort::insertMovingObjects(withExtra, extraBoxes);
+    // The furniture keeps its relative order; whatever else the list holds is a moving box.
+    size_t next = 0;
+    for (ZOrderSort::Object* object : withExtra) {
+        if (next < order.size() && object == input[order[next]]) {
+            nodes.push_back(sprites[order[next++]]);
+        } else if (auto* node = dynamic_cast<engine::Node*>(object)) {
+            nodes.push_back(node);
+        }
     }
+    applyOrders(nodes, base);
+}
+
+void IsometricScene::applyOrders(const std::vector<engine::Node*>& nodes, int base)
+{
     int count = int(nodes.size());
     // Orders −3 .. −1 belong to the editor's cell overlays and the dragged sprite.
     if (base + count > -3) base = -4 - (count - 1);

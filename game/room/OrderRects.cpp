@@ -186,9 +186,11 @@ Scratch& scratch()
 // Scans in input order, emitting every ready object at once and lowering its successors'
 // counts at once, so that later objects of the same scan can follow. A scan that emits
 // nothing lowers every count by one; that is kept as a rising threshold instead.
+// Records the input position of each emitted object in positions; true when no count had to
+// be lowered, that is when the output keeps every pair.
 template <typename LowerSuccessors>
-void emitInScanOrder(const std::vector<Object*>& input, std::vector<int32_t>& count,
-                     LowerSuccessors&& lowerSuccessors, std::vector<Object*>& output)
+bool emitInScanOrder(const std::vector<Object*>& input, std::vector<int32_t>& count,
+                     LowerSuccessors&& lowerSuccessors, std::vector<Object*>& output, std::vector<int>* positions)
 {
     const int n = int(input.size());
     output.reserve(output.size() + input.size());
@@ -205,12 +207,14 @@ void emitInScanOrder(const std::vector<Object*>& input, std::vector<int32_t>& co
             continue;
         }
         output.push_back(input[k]);
+        if (positions) positions->push_back(k);
         --remaining;
         emittedThisScan = true;
         count[k] = kEmitted;
         lowerSuccessors(k, count.data());
         from = k + 1;
     }
+    return threshold == 0;
 }
 
 bool hasNaN(const Columns& c)
@@ -227,7 +231,7 @@ bool hasNaN(const Columns& c)
 // The pair rule evaluated box against box into a byte matrix. Exact for every input, NaN
 // included; used where the sorted bitsets below cannot be (a NaN has no place in a sort).
 void orderDense(const std::vector<Object*>& input, const Columns& columns,
-                std::vector<Object*>& output)
+                std::vector<Object*>& output, SortFindings* findings)
 {
     const int n = int(input.size());
     std::vector<uint8_t> before(std::size_t(n) * std::size_t(n));
@@ -237,10 +241,28 @@ void orderDense(const std::vector<Object*>& input, const Columns& columns,
         beforeRow(columns, n, i, row);
         for (int j = 0; j < n; ++j) count[j] += row[j];
     }
-    emitInScanOrder(input, count, [&](int k, int32_t* c) {
+    const bool keepsEveryPair = emitInScanOrder(input, count, [&](int k, int32_t* c) {
         const uint8_t* row = &before[std::size_t(k) * std::size_t(n)];
         for (int j = 0; j < n; ++j) c[j] -= row[j];
-    }, output);
+    }, output, findings ? &findings->positions : nullptr);
+    if (!findings) return;
+    findings->keepsEveryPair = keepsEveryPair;
+    std::vector<uint8_t>& unsettled = findings->unsettled;
+    unsettled.assign(n, 0);
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (pairOrder(input[i]->getRect(), input[j]->getRect()).byInputOrder) unsettled[i] = unsettled[j] = 1;
+        }
+    }
+    if (keepsEveryPair) return;
+    std::vector<uint8_t> done(n, 0);
+    for (int k : findings->positions) {
+        const uint8_t* row = &before[std::size_t(k) * std::size_t(n)];
+        for (int j = 0; j < n; ++j) {
+            if (row[j] && done[j]) unsettled[k] = unsettled[j] = 1;
+        }
+        done[k] = 1;
+    }
 }
 
 // The same relation built 64 pairs at a time. For box i, the footprint rule only asks which
@@ -249,7 +271,11 @@ void orderDense(const std::vector<Object*>& input, const Columns& columns,
 //   i before j, j > i:  j in G(i) and not in O(i);   i before j, j < i:  j in G(i).
 // Flat boxes go before every raised one; a raised box that stands inside a lower raised box's
 // footprint goes after it (S: the boxes i holds up, T: the boxes that hold i up).
-void orderBits(const std::vector<Object*>& input, const Columns& c, std::vector<Object*>& output)
+// With findings, also the pairs that both footprint tests accept and no height rule settles:
+// G and O together, among the boxes of the same kind (flat or raised) that neither holds i up
+// nor are held up by it.
+void orderBits(const std::vector<Object*>& input, const Columns& c, std::vector<Object*>& output,
+               SortFindings* findings)
 {
     const int n = int(input.size());
     const int words = (n + 63) / 64;
@@ -314,6 +340,11 @@ void orderBits(const std::vector<Object*>& input, const Columns& c, std::vector<
     std::vector<uint64_t>& heldBy = work.heldBy;
     holds.assign(words, 0);
     heldBy.assign(words, 0);
+    if (findings) {
+        findings->unsettled.assign(n, 0);
+        findings->words = words;
+        findings->byInput.assign(std::size_t(n) * std::size_t(words), 0);
+    }
     for (int i = 0; i < n; ++i) {
         const uint64_t* endsBeforeX = maxXs.prefix(endsBeforeXRank[i]); // not maxX[j] > x[i]
         const uint64_t* endsBeforeY = maxYs.prefix(endsBeforeYRank[i]);
@@ -343,6 +374,7 @@ void orderBits(const std::vector<Object*>& input, const Columns& c, std::vector<
         int predecessors = 0;
         const int iw = i >> 6;
         const uint64_t iBit = uint64_t(1) << (i & 63);
+        uint64_t byInput = 0;
         for (int w = 0; w < words; ++w) {
             const uint64_t later = w < iw ? 0 : (w > iw ? ~uint64_t(0) : ~((iBit << 1) - 1));
             const uint64_t earlier = w < iw ? ~uint64_t(0) : (w > iw ? 0 : iBit - 1);
@@ -364,32 +396,89 @@ void orderBits(const std::vector<Object*>& input, const Columns& c, std::vector<
             const uint64_t notSelf = valid[w] & ~(w == iw ? iBit : 0);
             row[w] = after & notSelf;
             predecessors += __builtin_popcountll(before & notSelf);
+            if (findings) {
+                const uint64_t sameKind = iFlat ? flat[w] : (stacking ? raised[w] & ~holds[w] & ~heldBy[w] : raised[w]);
+                const uint64_t pairs = g & o & sameKind & notSelf;
+                findings->byInput[std::size_t(i) * std::size_t(words) + std::size_t(w)] = pairs;
+                byInput |= pairs;
+            }
         }
         count[i] = predecessors;
+        if (findings) findings->unsettled[i] = byInput != 0;
     }
-    emitInScanOrder(input, count, [&](int k, int32_t* cnt) {
+    const bool keepsEveryPair = emitInScanOrder(input, count, [&](int k, int32_t* cnt) {
         const uint64_t* row = &successors[std::size_t(k) * std::size_t(words)];
         for (int w = 0; w < words; ++w) {
             for (uint64_t bits = row[w]; bits; bits &= bits - 1) {
                 --cnt[w * 64 + __builtin_ctzll(bits)];
             }
         }
-    }, output);
+    }, output, findings ? &findings->positions : nullptr);
+    if (!findings) return;
+    findings->keepsEveryPair = keepsEveryPair;
+    findings->successors.assign(successors.begin(), successors.begin() + std::size_t(n) * std::size_t(words));
+    if (keepsEveryPair) return;
+    // The pairs a broken cycle left reversed: a box drawn after one of its successors.
+    std::vector<uint64_t> done(words, 0);
+    for (int k : findings->positions) {
+        const uint64_t* row = &successors[std::size_t(k) * std::size_t(words)];
+        for (int w = 0; w < words; ++w) {
+            for (uint64_t bits = row[w] & done[w]; bits; bits &= bits - 1) {
+                findings->unsettled[k] = 1;
+                findings->unsettled[w * 64 + __builtin_ctzll(bits)] = 1;
+            }
+        }
+        done[k >> 6] |= uint64_t(1) << (k & 63);
+    }
+}
+
+bool orderInto(const std::vector<Object*>& input, std::vector<Object*>& output, SortFindings* findings)
+{
+    if (input.empty()) return false;
+    Columns& columns = scratch().columns;
+    columns.load(input);
+    if (hasNaN(columns)) {
+        orderDense(input, columns, output, findings);
+    } else {
+        orderBits(input, columns, output, findings);
+    }
+    return true;
 }
 
 } // namespace
 
 bool orderRects(const std::vector<Object*>& input, std::vector<Object*>& output)
 {
-    if (input.empty()) return false;
-    Columns& columns = scratch().columns;
-    columns.load(input);
-    if (hasNaN(columns)) {
-        orderDense(input, columns, output);
-    } else {
-        orderBits(input, columns, output);
+    return orderInto(input, output, nullptr);
+}
+
+bool orderRects(const std::vector<Object*>& input, std::vector<Object*>& output, SortFindings& findings)
+{
+    findings.positions.clear();
+    findings.keepsEveryPair = false;
+    findings.unsettled.clear();
+    findings.words = 0;
+    findings.successors.clear();
+    findings.byInput.clear();
+    return orderInto(input, output, &findings);
+}
+
+PairRelation pairOrder(const Rect& a, const Rect& b)
+{
+    const bool aFlat = a.zh <= 0, bFlat = b.zh <= 0;
+    if (aFlat && !bFlat) return {PairOrder::EarlierFirst, false};
+    if (bFlat && !aFlat) return {PairOrder::LaterFirst, false};
+    if (!aFlat && !bFlat && a.z != b.z) {
+        const bool aOnB = a.z > b.z && b.x <= a.x && b.y <= a.y && b.maxX() >= a.maxX() && b.maxY() >= a.maxY();
+        if (aOnB) return {PairOrder::LaterFirst, false};
+        const bool bOnA = a.z < b.z && a.x <= b.x && a.y <= b.y && a.maxX() >= b.maxX() && a.maxY() >= b.maxY();
+        if (bOnA) return {PairOrder::EarlierFirst, false};
     }
-    return true;
+    const bool first = a.maxX() - b.x > 0 && a.maxY() - b.y > 0;
+    const bool second = b.maxX() - a.x > 0 && b.maxY() - a.y > 0;
+    if (first) return {PairOrder::LaterFirst, second};
+    if (second) return {PairOrder::EarlierFirst, false};
+    return {};
 }
 
 void insertMovingObjects(std::vector<Object*>& sorted, const std::vector<Object*>& extra)

@@ -19,10 +19,42 @@ namespace host {
 
 using namespace desktop_http;
 
+namespace {
+
+// The session file holds one field a line; a display name may hold line breaks of its own.
+std::string escapedLine(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+std::string unescapedLine(const std::string& line)
+{
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\' || i + 1 == line.size()) {
+            out += line[i];
+            continue;
+        }
+        const char next = line[++i];
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return out;
+}
+
+} // namespace
+
 void DesktopNetwork::saveToken() const
 {
     if (settings_.tokenFile.empty()) return;
-    const std::string data = token_ + "\n" + std::to_string(account_) + "\n" + name_ + "\n" + std::to_string(expires_) + "\n";
+    const std::string data =
+        token_ + "\n" + std::to_string(account_) + "\n" + escapedLine(name_) + "\n" + std::to_string(expires_) + "\n";
     if (!writePrivateFile(settings_.tokenFile, data)) engine::log("desktop host: the session could not be saved");
 }
 
@@ -44,6 +76,7 @@ bool DesktopNetwork::resumeSavedSession()
         ::unlink(settings_.tokenFile.c_str());
         return false;
     }
+    name = unescapedLine(name);
     post([this, token, account, name] {
         token_ = token;
         account_ = std::atoll(account.c_str());

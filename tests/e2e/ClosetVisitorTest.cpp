@@ -21,6 +21,9 @@
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -47,7 +50,7 @@ std::string tapLine(const engine::Vec2& at)
 // Where the script taps, from the home room's layout and a closet built with the shipped content.
 struct ClosetTaps {
     engine::Vec2 menu, closet, topsTab, firstTop, save;
-    int firstTopId = 0;
+    int firstTopId = 0, secondTopId = 0;
 };
 
 ClosetTaps closetTaps()
@@ -97,6 +100,7 @@ ClosetTaps closetTaps()
         }
     }
     if (!closet->getShownItems().empty()) taps.firstTopId = closet->getShownItems().front()->getId();
+    if (closet->getShownItems().size() > 1) taps.secondTopId = closet->getShownItems()[1]->getId();
     scene.reset();
     lumicot::test::resetDirector();
     CharacterManager::destroyInstance();
@@ -172,6 +176,44 @@ TEST(ClosetVisitorTest, AVisitorsOutfitIsSavedOnTheDeviceAndWornAtTheNextStart)
     engine::RefPtr<engine::Image> before = shotOf(work, "room_before"), after = shotOf(work, "room_after");
     ASSERT_TRUE(before && after);
     EXPECT_GT(changedPixels(*before, *after, 200, 420, 300, 540, 24), 200) << "the avatar at its tile wears the top";
+
+    // A hand-edited outfit with pieces that are no IDs: they are skipped, one log line each, and
+    // the top is still worn; the closet's next save writes a clean list.
+    {
+        rapidjson::Document json;
+        json.Parse(e2e::readFile(work / "data" / "UserDefault.json").c_str());
+        ASSERT_TRUE(json.IsObject() && json.HasMember("role_store_key"));
+        const std::string edited = "abc,,12x,99999999999999999999," + std::to_string(taps.firstTopId) + ",-5,";
+        json["role_store_key"].SetString(edited.c_str(), json.GetAllocator());
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        json.Accept(writer);
+        std::ofstream(work / "data" / "UserDefault.json", std::ios::trunc) << buffer.GetString();
+    }
+    e2e::GameRun third = playVisitor(work, "third", "wait 4\nshot room_junk\ntap @widget:15\nwait 1\ntap @widget:43\n"
+                                                    "wait 2\ntap @tab:102\nwait 0.5\ntap @card:1\nwait 1\n"
+                                                    "tap @widget:16\nwait 1\nshot saved_clean\n");
+    ASSERT_EQ(third.status, 0) << third.err;
+    const std::string thirdLog = third.out + third.err;
+    for (const char* junk : {"'abc'", "'12x'", "'99999999999999999999'", "'-5'"})
+        EXPECT_NE(thirdLog.find(std::string("visitor outfit piece ") + junk + " skipped"), std::string::npos) << junk;
+    size_t skipped = 0;
+    for (size_t at = thirdLog.find("visitor outfit piece"); at != std::string::npos;
+         at = thirdLog.find("visitor outfit piece", at + 1))
+        ++skipped;
+    EXPECT_EQ(skipped, 4u) << thirdLog;
+    engine::RefPtr<engine::Image> junkRoom = shotOf(work, "room_junk");
+    ASSERT_TRUE(junkRoom);
+    EXPECT_LT(changedPixels(*after, *junkRoom, 200, 420, 300, 540, 24), 20) << "the top is worn as before";
+    const std::string cleaned = e2e::readFile(work / "data" / "UserDefault.json");
+    rapidjson::Document json;
+    json.Parse(cleaned.c_str());
+    ASSERT_TRUE(json.IsObject() && json.HasMember("role_store_key")) << cleaned;
+    const std::string outfit = json["role_store_key"].GetString();
+    EXPECT_FALSE(outfit.empty());
+    EXPECT_EQ(outfit.find_first_not_of("0123456789,"), std::string::npos) << outfit;
+    EXPECT_EQ(outfit.find(",,"), std::string::npos) << outfit;
+    EXPECT_EQ(outfit, std::to_string(taps.secondTopId) + ",") << "the second top, the only piece worn";
 
     // Kept for a look: build/shots/closet_visitor/.
     const fs::path kept = fs::path(LUMICOT_BINARY_DIR) / "shots" / "closet_visitor";

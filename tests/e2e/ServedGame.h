@@ -54,6 +54,14 @@ struct ServedRun {
     std::string log;
 };
 
+// A display name as the host keeps it in its session file: one line, its breaks escaped.
+inline std::string escapedName(const std::string& name)
+{
+    std::string out;
+    for (char c : name) out += c == '\\' ? std::string("\\\\") : c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return out;
+}
+
 // Logs a demo account in over the server's HTTP route and leaves the session where the desktop
 // host keeps it, so the login screen's play button resumes it as a returning player's would.
 inline bool saveDemoSession(const lumicot::test::ServerProcess& server, int64_t account, const fs::path& dataDir)
@@ -77,7 +85,7 @@ inline bool saveDemoSession(const lumicot::test::ServerProcess& server, int64_t 
     std::ofstream out(dataDir / "session.token");
     out << json["token"].GetString() << "\n"
         << account << "\n"
-        << (json.HasMember("name") ? json["name"].GetString() : "") << "\n"
+        << escapedName(json.HasMember("name") ? json["name"].GetString() : "") << "\n"
         << json["expires"].GetInt64() << "\n";
     out.close();
     fs::permissions(dataDir / "session.token", fs::perms::owner_read | fs::perms::owner_write);
@@ -87,9 +95,11 @@ inline bool saveDemoSession(const lumicot::test::ServerProcess& server, int64_t 
 // Runs `lumicot-game --headless` on `script` against `server`, with `dataDir` as its writable
 // directory and the screenshots in `work`/shots; each cue's marker is created (under `work`) as
 // soon as its log line has appeared often enough. A run that outlives `limit` is ended.
+// `options` go on the game's command line after the others (`--audio-log FILE`, say).
 inline ServedRun runServedGame(const fs::path& work, const lumicot::test::ServerProcess& server,
                                const fs::path& dataDir, const std::string& script, const std::vector<LogCue>& cues,
-                               std::chrono::seconds limit = std::chrono::seconds(240))
+                               std::chrono::seconds limit = std::chrono::seconds(240),
+                               const std::vector<std::string>& options = {})
 {
     {
         std::ofstream out(work / "script.txt");
@@ -100,6 +110,7 @@ inline ServedRun runServedGame(const fs::path& work, const lumicot::test::Server
                                           "--script", (work / "script.txt").string(),
                                           "--shots", (work / "shots").string(),
                                           "--data-dir", dataDir.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

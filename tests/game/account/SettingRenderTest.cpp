@@ -4,6 +4,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "game/account/EnvironmentScene.h"
 #include "game/account/SettingScene.h"
 #include "game/app/AudioEngine.h"
 #include "tests/support/RenderHarness.h"
@@ -84,6 +85,36 @@ TEST_F(SettingRenderTest, SoundSwitchPicturesDiffer)
     panel->feedBackButtonClicked();
     showFrame();
     shot("settings_feedback");
+}
+
+// Each developer switch shows the sound switch's off picture once flipped, and the on picture
+// again when flipped back.
+TEST_F(SettingRenderTest, DeveloperSwitchPicturesFollowTheirKeys)
+{
+    EnvironmentScene* developer = EnvironmentScene::create();
+    ASSERT_NE(developer, nullptr);
+    scene_->addChild(developer);
+    const std::pair<int, void (EnvironmentScene::*)()> switches[] = {
+        {EnvironmentScene::kAnnouncementTag, &EnvironmentScene::announcement_clicked},
+        {EnvironmentScene::kForceUpdateTag, &EnvironmentScene::forceUpdate_clicked},
+        {EnvironmentScene::kNetworkTag, &EnvironmentScene::nexo_clicked}};
+    for (const auto& [tag, click] : switches) {
+        SCOPED_TRACE(tag);
+        engine::ui::Button* button = developer->getButton(tag);
+        ASSERT_NE(button, nullptr);
+        showFrame();
+        const std::vector<uint8_t> on = switchPixels(button);
+        (developer->*click)();
+        showFrame();
+        const std::vector<uint8_t> off = switchPixels(button);
+        EXPECT_NE(off, on);
+        (developer->*click)();
+        showFrame();
+        EXPECT_EQ(switchPixels(button), on);
+        (developer->*click)();
+    }
+    showFrame();
+    shot("settings_developer_all_off");
 }
 
 } // namespace

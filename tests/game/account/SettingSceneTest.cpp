@@ -5,6 +5,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDirectory.h"
 
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/MainThread.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/base/AutoreleasePool.h"
@@ -14,7 +16,9 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/sprite/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/LayoutReader.h"
 #include "game/account/EnvironmentScene.h"
 #include "game/account/FeedbackText.h"
 #include "game/account/SettingScene.h"
@@ -24,11 +28,15 @@
 #include "game/app/DialogLayer.h"
 #include "game/app/EventNames.h"
 #include "game/app/LaunchHooks.h"
+#include "game/app/PushButton.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/Toast.h"
 #include "engine/label/Label.h"
 
 #include <SDL.h>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -116,6 +124,16 @@ protected:
     {
         Toast* toast = Toast::current();
         return toast && toast->getParent() && toast->getLabel() ? toast->getLabel()->getString() : "";
+    }
+    // The picture the toast's icon shows: the done or the attention icon.
+    std::string toastIcon() const
+    {
+        Toast* toast = Toast::current();
+        if (!toast || !toast->getParent() || !toast->getBackground()) return "";
+        for (engine::Node* child : toast->getBackground()->getChildren())
+            if (auto* icon = dynamic_cast<engine::Sprite*>(child))
+                return engine::TextureCache::getInstance().getKeyForTexture(icon->getTexture());
+        return "";
     }
     DialogLayer* panelDialog() const
     {
@@ -222,6 +240,10 @@ TEST_F(SettingSceneTest, AccountLineShowsTheNameAndNumberAndWrapsAt300)
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->getStringNumLines() > 1, c.wraps);
         EXPECT_LE(line->getContentSize().width, 300);
+        engine::ui::Button* logout = fresh->getButton(SettingScene::kLogoutTag);
+        EXPECT_LT(line->getPositionX() + line->getContentSize().width,
+                  logout->getPositionX() - logout->getAnchorPoint().x * logout->getContentSize().width)
+            << "the line ends before the logout button";
         EXPECT_FLOAT_EQ(line->getPositionY(), fresh->getButton(SettingScene::kLogoutTag)->getPositionY());
     }
     UserAccount::getInstance()->reset();
@@ -259,6 +281,22 @@ TEST_F(SettingSceneTest, FeedbackFormSendsOnceAndAnswers)
     EXPECT_FALSE(panel->getFeedbackPanel()->isVisible());
     EXPECT_EQ(host_.view.text, "");
     EXPECT_FALSE(host_.view.visible);
+}
+
+// Closing the form while a send waits lets the next feedback go out; the late answer still
+// shows its toast.
+TEST_F(SettingSceneTest, ClosingTheFormEndsTheWaitForTheSend)
+{
+    panel->feedBackButtonClicked();
+    submit("the first feedback text");
+    ASSERT_EQ(host_.feedback.size(), 1u);
+    EXPECT_FALSE(panel->getButton(SettingScene::kSubmitTag)->isEnabled());
+    panel->dismissFeedButtonClicked();
+    EXPECT_FALSE(host_.view.visible);
+    EXPECT_TRUE(panel->getButton(SettingScene::kSubmitTag)->isEnabled());
+    panel->feedBackButtonClicked();
+    submit("the second feedback text");
+    EXPECT_EQ(host_.feedback.size(), 2u);
 }
 
 TEST_F(SettingSceneTest, ManualVersionCheck)
@@ -305,6 +343,50 @@ TEST_F(SettingSceneTest, ManualVersionCheck)
     }
 }
 
+// What the manual check's toasts say and which icon they carry; an empty text for code 0 says
+// nothing, and "取消" of the optional update closes its dialog without opening the address.
+TEST_F(SettingSceneTest, ManualCheckToastsAndTheOptionalUpdatesCancel)
+{
+    struct Case {
+        int code;
+        const char* text;
+        const char* toast;
+        const char* icon;
+    } cases[] = {
+        {-2, "", "连接失败，请检查网络状态后重试。", "userinterface/toast_icon_attention.png"},
+        {-1, "有新版本", "连接失败，请检查网络状态后重试。", "userinterface/toast_icon_attention.png"},
+        {0, "当前已是最新版本", "当前已是最新版本", "userinterface/toast_icon_done.png"},
+        {0, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.text);
+        Toast::dismiss();
+        panel->checkButtonClicked();
+        SystemInfo::getInstance()->setUpdateInfo(c.code, c.text, "http://update", "连接失败，请检查网络状态后重试。");
+        post(EVENT_GET_UPDATE_INFO);
+        EXPECT_EQ(toastText(), c.toast);
+        const std::string icon = toastIcon(); // the cache keys pictures by their full path
+        EXPECT_EQ(icon.size() >= std::strlen(c.icon) ? icon.substr(icon.size() - std::strlen(c.icon)) : icon, c.icon);
+        EXPECT_EQ(panelDialog(), nullptr);
+    }
+
+    Toast::dismiss();
+    panel->checkButtonClicked();
+    SystemInfo::getInstance()->setUpdateInfo(3, "有新版本", "http://update", "");
+    post(EVENT_GET_UPDATE_INFO);
+    DialogLayer* dialog = panelDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->getCancelButton(), nullptr);
+    const engine::Size size = dialog->getCancelButton()->getContentSize();
+    lumicot::test::tap(dialog->getCancelButton()->convertToWorldSpace({size.width / 2, size.height / 2}));
+    lumicot::test::stepFrames(2);
+    EXPECT_EQ(panelDialog(), nullptr);
+    EXPECT_TRUE(host_.opened.empty());
+    EXPECT_EQ(loginScenes, 0);
+    // The panel's dialog is its own: the automatic check's flag stays as it was.
+    EXPECT_FALSE(SystemInfo::getInstance()->isDialogShowing());
+}
+
 TEST_F(SettingSceneTest, VersionCheckWithoutNetworkOrWhileNotWaiting)
 {
     host_.network = false;
@@ -332,6 +414,54 @@ TEST_F(SettingSceneTest, SoundSwitch)
     panel->audioButtonClicked();
     EXPECT_TRUE(audio->isEnabled());
     EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey(AUDIO_ENABLED_CONFIG, false));
+}
+
+// The switch stops the music when it goes off, and the buttons' clicks go silent at once; on
+// again, they sound again. The buttons are the game's own, as the layout reader makes them in play.
+TEST_F(SettingSceneTest, SoundSwitchSilencesTheMusicAndTheClicksAtOnce)
+{
+    auto backend = std::make_unique<engine::RecordingAudioBackend>();
+    engine::RecordingAudioBackend* recorder = backend.get();
+    engine::AudioPlayer::getInstance()->setBackend(std::move(backend));
+    PushButton::installAsLayoutButton();
+    AudioEngine::getInstance()->setEnabled(true);
+    SettingScene* played = SettingScene::create();
+    engine::ui::LayoutReader::setButtonFactory(nullptr);
+    ASSERT_NE(played, nullptr);
+    scene->addChild(played, 10);
+    lumicot::test::stepFrames(1);
+    const auto tapButton = [&](int tag) {
+        engine::ui::Button* button = played->getButton(tag);
+        ASSERT_NE(button, nullptr);
+        const engine::Size size = button->getContentSize();
+        lumicot::test::tap(button->convertToWorldSpace({size.width / 2, size.height / 2}));
+        lumicot::test::stepFrames(1);
+    };
+    const auto clicks = [&] { return recorder->countEffectsPlayed(kSoundButtonClick); };
+    const auto musicStops = [&] {
+        size_t stops = 0;
+        for (const auto& record : recorder->records()) stops += record.call == engine::RecordingAudioBackend::Call::StopMusic;
+        return stops;
+    };
+
+    tapButton(SettingScene::kVersionTag);
+    EXPECT_EQ(clicks(), 1u) << "a button clicks while the sound is on";
+    const size_t stopsBefore = musicStops();
+    tapButton(SettingScene::kSoundTag); // off: its own click still sounds, being tapped while on
+    EXPECT_FALSE(AudioEngine::getInstance()->isEnabled());
+    EXPECT_GT(musicStops(), stopsBefore);
+    const size_t afterOff = clicks();
+    tapButton(SettingScene::kVersionTag);
+    tapButton(SettingScene::kFeedbackTag);
+    tapButton(SettingScene::kCloseFormTag);
+    EXPECT_EQ(clicks(), afterOff) << "silent at once";
+    tapButton(SettingScene::kSoundTag); // on again
+    EXPECT_TRUE(AudioEngine::getInstance()->isEnabled());
+    const size_t afterOn = clicks();
+    tapButton(SettingScene::kVersionTag);
+    EXPECT_EQ(clicks(), afterOn + 1) << "audible again";
+    played->removeFromParent();
+    engine::AudioPlayer::getInstance()->setBackend(nullptr);
 }
 
 TEST_F(SettingSceneTest, KeyboardMovesTheBox)
@@ -416,6 +546,20 @@ TEST_F(SettingSceneTest, DeveloperSwitchesFlipTheirKeys)
     }
     settings->setBoolForKey("someOtherKey", false);
     EXPECT_TRUE(EnvironmentScene::getEnv("someOtherKey"));
+    // The build code, centred across its child.
+    engine::Node* area = developer->getChildren().empty() ? nullptr
+                         : static_cast<engine::ui::Widget*>(developer->getChildren().front())->seekWidgetByTag(EnvironmentScene::kBuildCodeTag);
+    ASSERT_NE(area, nullptr);
+    engine::Label* code = nullptr;
+    for (engine::Node* child : area->getChildren())
+        if (auto* label = dynamic_cast<engine::Label*>(child)) code = label;
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->getString(), "V1_IPH_LC_1.0.0_2_91ZS_A");
+    EXPECT_FLOAT_EQ(code->getFontSize(), 20);
+    EXPECT_EQ(code->getTextColor(), (engine::Color4B{159, 89, 28, 255}));
+    EXPECT_FLOAT_EQ(code->getDimensions().width, area->getContentSize().width);
+    EXPECT_EQ(code->getHorizontalAlignment(), engine::TextHAlignment::CENTER);
+    EXPECT_FLOAT_EQ(code->getPositionX(), area->getContentSize().width / 2);
     developer->close_button_clicked();
     EXPECT_EQ(developer->getParent(), nullptr);
 }

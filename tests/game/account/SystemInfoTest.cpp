@@ -212,6 +212,43 @@ TEST_F(SystemInfoTest, AnnouncementOnceADay)
     EXPECT_EQ(shownDialog(), nullptr);
 }
 
+// The optional update and the announcement at one start: both come, one after the other, each
+// answered on its own; neither takes the other's place unanswered.
+TEST_F(SystemInfoTest, TheUpdateOfferAndTheAnnouncementComeOneAfterTheOther)
+{
+    store(SYSTEM_INFO_ANN_KEY, 0);
+    store(SYSTEM_INFO_APP_UPDATE_KEY, 0);
+    automaticCheck(3);
+    DialogLayer* offer = shownDialog();
+    ASSERT_NE(offer, nullptr);
+    info()->setNoticeInfo(true, "公告");
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_GET_NOTICE_INFO);
+    engine::drainMainThreadQueue();
+    EXPECT_EQ(shownDialog(), offer) << "the announcement waits";
+    EXPECT_TRUE(info()->isDialogShowing());
+
+    const auto press = [](engine::ui::Button* button) {
+        ASSERT_NE(button, nullptr);
+        const engine::Size size = button->getContentSize();
+        lumicot::test::tap(button->convertToWorldSpace({size.width / 2, size.height / 2}));
+        lumicot::test::stepFrames(2);
+    };
+    offer->retain();
+    press(offer->getCancelButton());
+    offer->release();
+    EXPECT_FALSE(info()->isDialogShowing());
+    EXPECT_TRUE(host_.opened.empty());
+    DialogLayer* notice = shownDialog();
+    ASSERT_NE(notice, nullptr) << "the announcement follows";
+    EXPECT_EQ(notice->getContentLabel()->getString(), "公告");
+    notice->retain();
+    press(notice->getDoneButton());
+    notice->release();
+    EXPECT_EQ(shownDialog(), nullptr);
+    EXPECT_EQ(engine::UserDefault::getInstance()->getDoubleForKey(SYSTEM_INFO_ANN_KEY), kNow);
+    EXPECT_EQ(engine::UserDefault::getInstance()->getDoubleForKey(SYSTEM_INFO_APP_UPDATE_KEY), kNow);
+}
+
 TEST_F(SystemInfoTest, LaunchHookAsksTheHost)
 {
     installAccountLaunchHooks();

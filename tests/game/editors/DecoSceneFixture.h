@@ -158,6 +158,27 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Lifts the floor lamp and drags it onto the bed, where it cannot stay; `start` is where it
+    // stood. Call through ASSERT_NO_FATAL_FAILURE.
+    static void dragLampOntoBed(DecoScene* editor, RoomDecorationItem::Position& start)
+    {
+        start = itemOf(kFloorLamp)->getPosition();
+        const engine::Vec2 lamp = point("tile", {"13", "9"}); // the lamp's foot
+        tap(lamp); // the first touch lifts it
+        stepFrames(1);
+        lumicot::test::touchBegin(lamp);
+        stepFrames(1);
+        const engine::Vec2 onBed = point("tile", {"10", "10"});
+        for (int i = 1; i <= 6; ++i) {
+            lumicot::test::touchMove(lamp + (onBed - lamp) * (float(i) / 6));
+            stepFrames(1);
+        }
+        lumicot::test::touchEnd(onBed);
+        stepFrames(1);
+        ASSERT_NE(editor->getSelectedSprite(), nullptr);
+        ASSERT_NE(editor->getSelectedSprite()->getObjectTileOrigin().x, start.x) << "the lamp is over the bed";
+    }
+
     static DecoScene::MaterialList materials(std::initializer_list<int> ids)
     {
         DecoScene::MaterialList list;

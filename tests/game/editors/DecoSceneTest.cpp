@@ -212,23 +212,10 @@ TEST_F(DecoSceneTest, ADecorationLeftOnABlockedPlaceIsBackAtItsStartWhenACardIsT
     DecoScene* editor = open();
     ASSERT_NE(editor, nullptr);
     editor->scrollLayerClicked({}, {});
-    const RoomDecorationItem::Position start = itemOf(kFloorLamp)->getPosition();
     // The lamp dragged onto the bed, the panel opened over it by hand (the room stays touchable).
     editor->showFloorGrid();
-    const engine::Vec2 lamp = point("tile", {"13", "9"}); // the lamp's foot
-    tap(lamp); // the first touch lifts it
-    stepFrames(1);
-    lumicot::test::touchBegin(lamp);
-    stepFrames(1);
-    const engine::Vec2 onBed = point("tile", {"10", "10"});
-    for (int i = 1; i <= 6; ++i) {
-        lumicot::test::touchMove(lamp + (onBed - lamp) * (float(i) / 6));
-        stepFrames(1);
-    }
-    lumicot::test::touchEnd(onBed);
-    stepFrames(1);
-    ASSERT_NE(editor->getSelectedSprite(), nullptr);
-    ASSERT_NE(editor->getSelectedSprite()->getObjectTileOrigin().x, start.x) << "the lamp is over the bed";
+    RoomDecorationItem::Position start;
+    ASSERT_NO_FATAL_FAILURE(dragLampOntoBed(editor, start));
     editor->getWidget(DecoScene::kInventoryTag)->setVisible(true);
     editor->reloadData(materials({kStool}));
     stepFrames(1);
