@@ -67,6 +67,11 @@ inline ScriptedRun runScripted(const std::filesystem::path& work, const std::vec
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // A signal file left by an earlier run in the same folder would let its `await` pass at once.
+    for (const auto& signal : signals) {
+        std::error_code ignored;
+        std::filesystem::remove(signal.file, ignored);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

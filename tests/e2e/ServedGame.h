@@ -124,6 +124,11 @@ inline ServedRun runServedGame(const fs::path& work, const lumicot::test::Server
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // A marker left by an earlier run in the same folder would let its `await` pass at once.
+    for (const auto& cue : cues) {
+        std::error_code ignored;
+        fs::remove(work / cue.marker, ignored);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
