@@ -14,6 +14,27 @@ constexpr int kSendTag = 7;
 constexpr int kTextTag = 8;
 constexpr int kPreviewTag = 44;
 const engine::Size kPictureSize{640, 481};
+
+// Draws a node that stays where it lives. Taking the room layer out of its scene would run its
+// exit steps, and the room scene clears its decoration sprites on exit: the picture would show
+// a bare room, and the sprites on screen afterwards would be new ones.
+class LentNode : public engine::Node {
+public:
+    static LentNode* create(engine::Node* lent)
+    {
+        auto* node = new LentNode();
+        node->lent_ = lent;
+        node->autorelease();
+        return node;
+    }
+    void draw(engine::Renderer& renderer, const engine::AffineTransform& nodeToWorld) override
+    {
+        if (lent_) lent_->visit(renderer, nodeToWorld);
+    }
+
+private:
+    engine::RefPtr<engine::Node> lent_;
+};
 } // namespace
 
 RoomShareScene* RoomShareScene::create()
@@ -43,17 +64,14 @@ void RoomShareScene::generateSnap(engine::Node* roomLayer)
     engine::TextureCache::getInstance().removeUnusedTextures();
     if (!roomLayer) return;
     engine::RefPtr<engine::Node> room(roomLayer);
-    engine::Node* parent = room->getParent();
-    const int order = room->getLocalZOrder();
     const float scaleX = room->getScaleX(), scaleY = room->getScaleY();
     const engine::Vec2 position = room->getPosition();
 
-    room->removeFromParent();
     room->setScale(0.45f);
     room->setPosition({-680, -368});
     engine::RefPtr<engine::ui::Layout> layout = engine::ui::Layout::create();
     layout->setContentSize(kPictureSize);
-    layout->addChild(room.get());
+    layout->addChild(LentNode::create(room.get()));
     saveRoom(layout.get(), kPictureSize);
     if (engine::RefPtr<Character> avatar = CharacterManager::getInstance()->getMyself("host")) {
         avatar->setRoleScale(0.5f);
@@ -64,12 +82,10 @@ void RoomShareScene::generateSnap(engine::Node* roomLayer)
     }
     saveRoomAndRole(layout.get(), kPictureSize);
 
-    // Given back before the panel shows: the room is drawn in its own scene again.
-    room->removeFromParent();
+    // Both pictures are drawn by now: the room is shown in its own scene as it was.
     room->setScaleX(scaleX);
     room->setScaleY(scaleY);
     room->setPosition(position);
-    if (parent) parent->addChild(room.get(), order);
 }
 
 void RoomShareScene::saveRoom(engine::Node* node, const engine::Size& size) { UploadH5Manager::getInstance()->generateRoom(node, size); }
