@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Utf8.h"
 #include "game/app/AudioEngine.h"
 #include "game/app/DialogLayer.h"
 #include "game/app/EventNames.h"
@@ -58,6 +59,17 @@ bool visitorMode()
 int64_t roomOwner()
 {
     return FriendManager::getInstance()->getRoomOwnerID();
+}
+
+// The account's display name comes as the account service holds it: a control character in it
+// would draw as a missing-glyph box on the one-line name bar, so none is shown.
+std::string shownName(const std::string& name)
+{
+    std::string shown;
+    for (char c : engine::ui::utf8Clean(name)) {
+        if (c != '\n' && c != '\t') shown += c;
+    }
+    return shown;
 }
 
 } // namespace
@@ -457,7 +469,7 @@ void MyRoomScene::showUserLayer()
         userLayer_->setUserHeadIcon(UserAccount::generateKessaUserIcon(account->getAccountNumber(), 100));
         std::string name = account->getLoginExtra();
         if (name.empty()) name = characters->getRoleInfo(ownId()).nickname;
-        userLayer_->setName(name);
+        userLayer_->setName(shownName(name));
         userLayer_->setGold(std::to_string(characters->getPoints()));
     } else {
         userLayer_->setGuestState(true);

@@ -11,7 +11,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/app/EventNames.h"
+#include "game/app/UserAccount.h"
 #include "game/avatar/CharacterManager.h"
 #include "game/protocol/ResponseInfo.h"
 #include "game/protocol/SocketProxy.h"
@@ -201,6 +203,32 @@ TEST_F(MyRoomSceneTest, VisitingShowsTheVisitPanelsAndAGuestCard)
     EXPECT_EQ(room->getGuide(), nullptr) << "guides belong to the own room";
     ASSERT_NE(room->getUserLayer(), nullptr);
     EXPECT_TRUE(room->getUserLayer()->isGuest());
+}
+
+// The own card shows the account's display name without what would draw as a missing-glyph box.
+TEST_F(MyRoomSceneTest, TheOwnCardShowsTheDisplayNameWithoutControlCharacters)
+{
+    struct Row {
+        const char* displayName;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"小明", "小明"},
+        {"Ann\x01ie\x7f", "Annie"},
+        {"\x1b[1m小\xc2\x9f明", "[1m小明"}, // C0 and (UTF-8 encoded) C1 controls alike
+        {"line\nbreak\tand tab", "linebreakand tab"},
+        {"bad\xff" "byte", "badbyte"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.displayName);
+        UserAccount::getInstance()->setLoginExtra(row.displayName);
+        MyRoomScene* room = run();
+        ASSERT_NE(room, nullptr);
+        ASSERT_NE(room->getUserLayer(), nullptr);
+        EXPECT_FALSE(room->getUserLayer()->isGuest());
+        EXPECT_EQ(room->getUserLayer()->getNameText()->getString(), row.shown);
+    }
+    UserAccount::getInstance()->setLoginExtra("");
 }
 
 // The buttons that open a panel wait while one is open; a closing panel gives its place back
