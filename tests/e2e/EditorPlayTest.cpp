@@ -411,7 +411,7 @@ const engine::Color4B kRotateBlue{104, 178, 226, 255}, kDeleteRed{240, 110, 90, 
     kMoveOrange{246, 156, 60, 255};
 
 constexpr int kSquareTable = 100230010, kLowTable = 100230006, kVase = 100500001, kSofa = 100220002,
-              kFloorLamp = 100300001, kBed = 100210001;
+              kFloorLamp = 100300001;
 
 // Furnish and save: the served low table, the packaged square table turned, a vase on it, the
 // sofa moved with the ring's handle, the floor lamp deleted; saved, shared, found again.
