@@ -51,8 +51,9 @@ function(lumicot_test name)
     LUMICOT_BINARY_DIR="${CMAKE_BINARY_DIR}")
   lumicot_warnings(${name})
   # The test build optimises the code under test at -O2. The tests' own code, through GoogleTest's
-  # templates the larger part of the build, compiles at -O1: a quarter faster, checking the same.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  # templates the larger part of the build, compiles unoptimised: from a quarter to three times
+  # faster to build than at -O1, checking the same (the work a test calls runs in the libraries).
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   # The discovered tests' ENVIRONMENT property cannot hold two variables (discovery splits the
   # list), so every test and the discovery itself run through env with the headless drivers.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
