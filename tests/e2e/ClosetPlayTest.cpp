@@ -5,6 +5,7 @@
 // point the game resolves (`@widget`, `@tab`, `@card:item`); the bone regions come from a closet
 // built here at the same visible size with the shipped content.
 #include "tests/e2e/ServedGame.h"
+#include "tests/e2e/ShotPixels.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/FileUtils.h"
@@ -102,25 +103,6 @@ engine::RefPtr<engine::Image> shotOf(const fs::path& work, const std::string& na
     engine::RefPtr<engine::Image> shot = engine::Image::create();
     if (!shot->initWithImageFile((work / "shots" / (name + ".png")).string())) return nullptr;
     return shot;
-}
-
-// Pixels that differ by more than `tolerance` on some channel inside `box`.
-int changedPixels(const engine::Image& a, const engine::Image& b, PixelBox box, int tolerance)
-{
-    int changed = 0;
-    for (int y = box.top; y < box.bottom; ++y) {
-        for (int x = box.left; x < box.right; ++x) {
-            const uint8_t* p = a.getData() + (size_t(y) * a.getWidth() + x) * 4;
-            const uint8_t* q = b.getData() + (size_t(y) * b.getWidth() + x) * 4;
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(p[c] - q[c]) > tolerance) {
-                    ++changed;
-                    break;
-                }
-            }
-        }
-    }
-    return changed;
 }
 
 class ClosetPlayTest : public ::testing::Test {
@@ -308,7 +290,7 @@ TEST_F(ClosetPlayTest, DressesItemByItemAndBySuitSavesAndFindsTheOutfitAfterARes
         ASSERT_TRUE(before->initWithImageFile((work_ / "first_shots" / "dresses_worn.png").string()));
         auto now = shotOf(work_, "dresses_again");
         ASSERT_TRUE(now);
-        EXPECT_LT(changedPixels(*before, *now, PixelBox{440, 80, 1136, 600}, 24), 200);
+        EXPECT_LT(e2e::changedPixels(*before, *now, {440, 80, 1136, 600}, 24), 200);
     }
     EXPECT_GT(onBone("changed", "chest", 210400001), 30);
     EXPECT_GT(onBone("stayed", "chest", 210400001), 30) << "取消 stays in the closet with the change";

@@ -17,6 +17,7 @@
 #include "game/editors/browser/PageLayer.h"
 #include "game/editors/browser/PageViewManager.h"
 #include "tests/e2e/GameProcess.h"
+#include "tests/e2e/ShotPixels.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDirectory.h"
 
@@ -124,25 +125,6 @@ engine::RefPtr<engine::Image> shotOf(const fs::path& work, const std::string& na
     return shot;
 }
 
-// Pixels that differ by more than `tolerance` on some channel inside the rectangle (top row 0).
-int changedPixels(const engine::Image& a, const engine::Image& b, int left, int top, int right, int bottom, int tolerance)
-{
-    int changed = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            const uint8_t* p = a.getData() + (size_t(y) * a.getWidth() + x) * 4;
-            const uint8_t* q = b.getData() + (size_t(y) * b.getWidth() + x) * 4;
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(p[c] - q[c]) > tolerance) {
-                    ++changed;
-                    break;
-                }
-            }
-        }
-    }
-    return changed;
-}
-
 TEST(ClosetVisitorTest, AVisitorsOutfitIsSavedOnTheDeviceAndWornAtTheNextStart)
 {
     const ClosetTaps taps = closetTaps();
@@ -168,14 +150,14 @@ TEST(ClosetVisitorTest, AVisitorsOutfitIsSavedOnTheDeviceAndWornAtTheNextStart)
     engine::RefPtr<engine::Image> closet = shotOf(work, "closet"), tried = shotOf(work, "tried");
     ASSERT_TRUE(closet && tried);
     // The avatar on the stand (left side) changed with the top.
-    EXPECT_GT(changedPixels(*closet, *tried, 100, 300, 340, 600, 24), 500);
+    EXPECT_GT(e2e::changedPixels(*closet, *tried, {100, 300, 340, 600}, 24), 500);
 
     // The next start wears the saved top in the room at once.
     e2e::GameRun second = playVisitor(work, "second", "wait 4\nshot room_after\n");
     ASSERT_EQ(second.status, 0) << second.err;
     engine::RefPtr<engine::Image> before = shotOf(work, "room_before"), after = shotOf(work, "room_after");
     ASSERT_TRUE(before && after);
-    EXPECT_GT(changedPixels(*before, *after, 200, 420, 300, 540, 24), 200) << "the avatar at its tile wears the top";
+    EXPECT_GT(e2e::changedPixels(*before, *after, {200, 420, 300, 540}, 24), 200) << "the avatar at its tile wears the top";
 
     // A hand-edited outfit with pieces that are no IDs: they are skipped, one log line each, and
     // the top is still worn; the closet's next save writes a clean list.
@@ -204,7 +186,7 @@ TEST(ClosetVisitorTest, AVisitorsOutfitIsSavedOnTheDeviceAndWornAtTheNextStart)
     EXPECT_EQ(skipped, 4u) << thirdLog;
     engine::RefPtr<engine::Image> junkRoom = shotOf(work, "room_junk");
     ASSERT_TRUE(junkRoom);
-    EXPECT_LT(changedPixels(*after, *junkRoom, 200, 420, 300, 540, 24), 20) << "the top is worn as before";
+    EXPECT_LT(e2e::changedPixels(*after, *junkRoom, {200, 420, 300, 540}, 24), 20) << "the top is worn as before";
     const std::string cleaned = e2e::readFile(work / "data" / "UserDefault.json");
     rapidjson::Document json;
     json.Parse(cleaned.c_str());

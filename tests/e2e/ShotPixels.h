@@ -36,4 +36,23 @@ inline int countOther(const engine::Image& image, const Region& region, engine::
     return (region.right - region.left) * (region.bottom - region.top) - countPixels(image, region, colour, tolerance);
 }
 
+// Pixels inside `region` where `a` and `b` differ by more than `tolerance` on some channel.
+inline int changedPixels(const engine::Image& a, const engine::Image& b, const Region& region, int tolerance)
+{
+    int changed = 0;
+    for (int y = region.top; y < region.bottom; ++y) {
+        for (int x = region.left; x < region.right; ++x) {
+            const uint8_t* p = a.getData() + (size_t(y) * a.getWidth() + x) * 4;
+            const uint8_t* q = b.getData() + (size_t(y) * b.getWidth() + x) * 4;
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(p[c] - q[c]) > tolerance) {
+                    ++changed;
+                    break;
+                }
+            }
+        }
+    }
+    return changed;
+}
+
 } // namespace e2e
