@@ -42,14 +42,6 @@ protected:
         return nullptr;
     }
     static bool settle(const std::function<bool()>& done) { return SuitPreviewWorld::settle(done); }
-    // The shown room and the room content hold the same items, in the same places.
-    static ::testing::AssertionResult roomSceneFollowsContent(DecoScene* editor)
-    {
-        const auto shown = suittest::describeItems(editor->getIsometricScene()->getRoomItems());
-        const auto content = suittest::describeItems(DecorationManager::getInstance()->getRoomItems());
-        if (shown == content) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << shown.size() << " items shown, " << content.size() << " in the content";
-    }
 
     std::unique_ptr<SuitPreviewWorld> world_;
 };

@@ -81,13 +81,6 @@ protected:
     }
     static engine::Vec2 tileAt(int x, int y) { return point("tile", {std::to_string(x), std::to_string(y)}); }
     static engine::Vec2 itemAt(int id) { return point("item", {std::to_string(id), "0"}); }
-    static ::testing::AssertionResult roomSceneFollowsContent(DecoScene* editor)
-    {
-        const auto shown = suittest::describeItems(editor->getIsometricScene()->getRoomItems());
-        const auto content = suittest::describeItems(DecorationManager::getInstance()->getRoomItems());
-        if (shown == content) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << shown.size() << " items shown, " << content.size() << " in the content";
-    }
 
     std::unique_ptr<SuitPreviewWorld> world_;
 };
